@@ -1,0 +1,49 @@
+#pragma once
+
+#include "shared/schema/SchemaCatalog.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace ko::schema {
+
+/// A small definition language for the catalogue, so that each table reads like its
+/// description: `table("DQ").cols("ID int; ParentCode int; MC text 12 名称; ZT bool").key({"ID"})`.
+///
+/// A column spec is "name type [size] [caption]"; types are int, smallint, float, decimal, bool,
+/// date, datetime, text, memo, blob and autonumber; a text without a width is 20 characters wide.
+class SchemaBuilder
+{
+public:
+    explicit SchemaBuilder(SchemaCatalog &catalog) : m_catalog(catalog) {}
+
+    SchemaBuilder &table(std::string name, DatabaseKind database = DatabaseKind::Account);
+    SchemaBuilder &cols(std::string_view specs);
+    SchemaBuilder &format(std::string_view column, std::string displayFormat);
+    SchemaBuilder &key(std::initializer_list<std::string_view> columns);
+    SchemaBuilder &keyAll();
+    SchemaBuilder &noKey();
+
+    /// A provider over `table` whose SQL is the given lines joined with line breaks.
+    SchemaBuilder &provider(std::string name, std::string table,
+                            std::initializer_list<std::string_view> sqlLines,
+                            DatabaseKind database = DatabaseKind::Account);
+    /// Joined or computed columns of the provider just defined (same spec language).
+    SchemaBuilder &readOnly(std::string_view specs);
+    SchemaBuilder &where(WhereMode mode);
+    /// A provider without SQL of its own: the client always sends the query text.
+    SchemaBuilder &generic(std::string name, DatabaseKind database = DatabaseKind::Account);
+    /// A report-module provider: bare "select * from ", wired to the account database.
+    SchemaBuilder &report(std::string name);
+
+    static ColumnDef parseColumn(std::string_view spec);
+
+private:
+    TableDef &currentTable();
+    ProviderDef &currentProvider();
+
+    SchemaCatalog &m_catalog;
+};
+
+} // namespace ko::schema
