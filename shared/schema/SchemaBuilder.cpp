@@ -27,12 +27,17 @@ std::string_view nextWord(std::string_view &s)
 FieldType typeFromWord(std::string_view w)
 {
     static const std::pair<std::string_view, FieldType> types[] = {
-        {"int", FieldType::Integer},     {"smallint", FieldType::SmallInt},
-        {"float", FieldType::Float},     {"decimal", FieldType::Decimal},
-        {"bool", FieldType::Boolean},    {"date", FieldType::Date},
-        {"datetime", FieldType::DateTime}, {"text", FieldType::Text},
-        {"memo", FieldType::Memo},       {"blob", FieldType::Blob},
-        {"autonumber", FieldType::AutoNumber},
+            {"int", FieldType::Integer},
+            {"smallint", FieldType::SmallInt},
+            {"float", FieldType::Float},
+            {"decimal", FieldType::Decimal},
+            {"bool", FieldType::Boolean},
+            {"date", FieldType::Date},
+            {"datetime", FieldType::DateTime},
+            {"text", FieldType::Text},
+            {"memo", FieldType::Memo},
+            {"blob", FieldType::Blob},
+            {"autonumber", FieldType::AutoNumber},
     };
     for (const auto &[name, type] : types)
         if (name == w)
@@ -165,6 +170,16 @@ SchemaBuilder &SchemaBuilder::readOnly(std::string_view specs)
     ProviderDef &p = currentProvider();
     forEachSpec(specs, [&](std::string_view one) { p.readOnly.push_back(parseColumn(one)); });
     return *this;
+}
+
+SchemaBuilder &SchemaBuilder::readOnlyFormat(std::string_view column, std::string displayFormat)
+{
+    for (auto &c : currentProvider().readOnly)
+        if (sameName(c.name, column)) {
+            c.displayFormat = std::move(displayFormat);
+            return *this;
+        }
+    throw std::logic_error("schema: format for unknown read-only column " + std::string(column));
 }
 
 SchemaBuilder &SchemaBuilder::where(WhereMode mode)

@@ -16,7 +16,9 @@ namespace ko::schema {
 class SchemaBuilder
 {
 public:
-    explicit SchemaBuilder(SchemaCatalog &catalog) : m_catalog(catalog) {}
+    explicit SchemaBuilder(SchemaCatalog &catalog)
+        : m_catalog(catalog)
+    {}
 
     SchemaBuilder &table(std::string name, DatabaseKind database = DatabaseKind::Account);
     SchemaBuilder &cols(std::string_view specs);
@@ -31,6 +33,8 @@ public:
                             DatabaseKind database = DatabaseKind::Account);
     /// Joined or computed columns of the provider just defined (same spec language).
     SchemaBuilder &readOnly(std::string_view specs);
+    /// Display format of a read-only column of the provider just defined.
+    SchemaBuilder &readOnlyFormat(std::string_view column, std::string displayFormat);
     SchemaBuilder &where(WhereMode mode);
     /// A provider without SQL of its own: the client always sends the query text.
     SchemaBuilder &generic(std::string name, DatabaseKind database = DatabaseKind::Account);

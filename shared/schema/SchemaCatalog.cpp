@@ -19,12 +19,37 @@ std::string lowered(std::string_view s)
     return out;
 }
 
+template<typename Named>
+void reportDuplicates(const std::vector<Named> &items, const std::string &where,
+                      std::vector<std::string> &out)
+{
+    for (std::size_t i = 0; i < items.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (sameName(items[i].name, items[j].name)) {
+                out.push_back("duplicate column " + items[i].name + " in " + where);
+                break;
+            }
+}
+
+void checkTable(const TableDef &t, std::vector<std::string> &out)
+{
+    reportDuplicates(t.columns, t.name, out);
+    if (t.keyKind != KeyKind::Columns)
+        return;
+    if (t.key.empty())
+        out.push_back("table " + t.name + " has an empty row key");
+    for (const auto &k : t.key)
+        if (!t.column(k))
+            out.push_back("key column " + k + " not in " + t.name);
+}
+
 template<typename Index>
 const std::size_t *findIn(const Index &index, std::string_view name)
 {
     const std::string key = lowered(name);
-    auto it = std::lower_bound(index.begin(), index.end(), key,
-                               [](const auto &entry, const std::string &k) { return entry.first < k; });
+    auto it = std::lower_bound(
+            index.begin(), index.end(), key,
+            [](const auto &entry, const std::string &k) { return entry.first < k; });
     return (it != index.end() && it->first == key) ? &it->second : nullptr;
 }
 
@@ -44,6 +69,8 @@ const SchemaCatalog &SchemaCatalog::instance()
         defineGenericProviders(b);
         defineReportModule(b);
         c.index();
+        if (const auto faults = c.problems(); !faults.empty())
+            throw std::logic_error("schema: " + faults.front());
         return c;
     }();
     return catalog;
@@ -65,8 +92,9 @@ void SchemaCatalog::index()
         for (std::size_t i = 0; i < items.size(); ++i)
             index.emplace_back(lowered(items[i].name), i);
         std::sort(index.begin(), index.end());
-        auto dup = std::adjacent_find(index.begin(), index.end(),
-                                      [](const auto &a, const auto &b) { return a.first == b.first; });
+        auto dup = std::adjacent_find(index.begin(), index.end(), [](const auto &a, const auto &b) {
+            return a.first == b.first;
+        });
         if (dup != index.end())
             throw std::logic_error(std::string("schema: duplicate ") + what + " " + dup->first);
     };
@@ -109,6 +137,53 @@ FieldType SchemaCatalog::columnType(std::string_view tableName, std::string_view
     const TableDef *t = table(tableName);
     const ColumnDef *c = t ? t->column(column) : nullptr;
     return c ? c->type : FieldType::Unknown;
+}
+
+ProviderColumn SchemaCatalog::providerColumn(std::string_view providerName,
+                                             std::string_view column) const
+{
+    ProviderColumn out;
+    const ProviderDef *p = provider(providerName);
+    if (!p)
+        return out;
+    if ((out.def = p->readOnlyColumn(column))) {
+        out.readOnly = true;
+        return out;
+    }
+    const TableDef *t = table(p->table);
+    if (!t || !(out.def = t->column(column)))
+        return out;
+    switch (t->keyKind) {
+    case KeyKind::Columns:
+        out.key = t->isKeyColumn(column);
+        break;
+    case KeyKind::AllColumns:
+        out.key = out.def->type != FieldType::Memo && out.def->type != FieldType::Blob;
+        break;
+    case KeyKind::None:
+        break;
+    }
+    return out;
+}
+
+std::vector<std::string> SchemaCatalog::problems() const
+{
+    std::vector<std::string> out;
+    for (const auto &t : m_tables)
+        checkTable(t, out);
+    for (const auto &p : m_providers) {
+        reportDuplicates(p.readOnly, p.name, out);
+        if (p.generic)
+            continue;
+        const TableDef *t = table(p.table);
+        if (!t)
+            out.push_back("provider " + p.name + " writes to unknown table " + p.table);
+        else if (t->database != p.database)
+            out.push_back("provider " + p.name + " and table " + t->name + " differ in database");
+        if (p.sql.empty())
+            out.push_back("provider " + p.name + " has no query");
+    }
+    return out;
 }
 
 } // namespace ko::schema

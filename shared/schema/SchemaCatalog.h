@@ -4,12 +4,21 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace ko::schema {
 
 class SchemaBuilder;
+
+/// How a provider treats one column it delivers.
+struct ProviderColumn
+{
+    const ColumnDef *def = nullptr; ///< nullptr: the provider delivers no such column
+    bool readOnly = false;          ///< delivered with the rows, never written back
+    bool key = false;               ///< compared to find the row of an update or delete
+};
 
 /// The one definition of every table and provider, used by server and client alike.
 class SchemaCatalog
@@ -31,6 +40,14 @@ public:
 
     /// The type of a column of a table, or Unknown.
     FieldType columnType(std::string_view table, std::string_view column) const;
+
+    /// A column as a provider sees it. The provider's read-only list is consulted before its
+    /// table, so a physical column that is maintained elsewhere (QMJE of KH) stays read-only.
+    ProviderColumn providerColumn(std::string_view provider, std::string_view column) const;
+
+    /// Inconsistencies of the definitions (unknown tables, duplicate or unknown columns);
+    /// empty for a sound catalogue.
+    std::vector<std::string> problems() const;
 
 private:
     friend class SchemaBuilder;
