@@ -1,0 +1,118 @@
+#include "db/Database.h"
+
+#include "shared/Error.h"
+
+namespace ko::db {
+
+Database::Database(std::unique_ptr<DbEngine> engine, jet::Dialect dialect,
+                   const schema::SchemaCatalog &schema)
+    : m_engine(std::move(engine))
+    , m_translator(schema, dialect)
+    , m_schema(schema)
+{}
+
+Database::~Database() = default;
+
+jet::Translation Database::translate(std::string_view text) const
+{
+    return m_translator.translate(text);
+}
+
+std::string Database::prepare(std::string_view text, SqlForm form, bool *returnsRows)
+{
+    const std::string statement(text);
+    if (m_hook && !m_hook(statement))
+        throw SqlError("Operation cancelled: the statement was refused by the server");
+    if (form == SqlForm::Native) {
+        if (returnsRows)
+            *returnsRows = true;
+        return statement;
+    }
+    jet::Translation t = m_translator.translate(statement);
+    if (returnsRows)
+        *returnsRows = t.returnsRows;
+    return std::move(t.sql);
+}
+
+void Database::resolveTypes(DbCursor &cursor) const
+{
+    for (ColumnInfo &c : cursor.editableColumns()) {
+        if (c.originTable.empty())
+            continue;
+        const schema::TableDef *t = m_schema.table(c.originTable);
+        const schema::ColumnDef *def = t ? t->column(c.originColumn) : nullptr;
+        if (!def)
+            continue;
+        if (c.type == FieldType::Unknown || def->type == FieldType::AutoNumber)
+            c.type = def->type;
+        if (c.size == 0)
+            c.size = def->size;
+    }
+}
+
+std::unique_ptr<DbCursor> Database::query(std::string_view text, const std::vector<Value> &params,
+                                          SqlForm form)
+{
+    const std::string sql = prepare(text, form);
+    auto cursor = m_engine->query(sql, params);
+    resolveTypes(*cursor);
+    return cursor;
+}
+
+std::int64_t Database::execute(std::string_view text, const std::vector<Value> &params,
+                               SqlForm form)
+{
+    const std::string sql = prepare(text, form);
+    return m_engine->execute(sql, params);
+}
+
+std::unique_ptr<DbCursor> Database::run(std::string_view text, const std::vector<Value> &params,
+                                        std::int64_t *changed)
+{
+    bool returnsRows = false;
+    const std::string sql = prepare(text, SqlForm::Jet, &returnsRows);
+    if (!returnsRows) {
+        const std::int64_t n = m_engine->execute(sql, params);
+        if (changed)
+            *changed = n;
+        return nullptr;
+    }
+    auto cursor = m_engine->query(sql, params);
+    resolveTypes(*cursor);
+    return cursor;
+}
+
+std::vector<std::string> Database::parameterNames(std::string_view text)
+{
+    return m_engine->parameterNames(m_translator.translate(text).sql);
+}
+
+std::vector<TableEntry> Database::tables()
+{
+    return m_engine->tables();
+}
+
+TransactionGuard::TransactionGuard(Database &db)
+    : m_db(db)
+{
+    m_db.begin();
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (!m_done) {
+        try {
+            m_db.rollback();
+        } catch (...) {
+            // A failed rollback leaves nothing more to undo here.
+        }
+    }
+}
+
+void TransactionGuard::commit()
+{
+    m_db.commit();
+    m_done = true;
+}
+
+} // namespace ko::db

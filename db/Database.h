@@ -1,0 +1,83 @@
+#pragma once
+
+#include "db/DbEngine.h"
+#include "jet/JetTranslator.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ko::db {
+
+/// Whether a text is in the clients' dialect (translated first) or already the engine's.
+enum class SqlForm { Jet, Native };
+
+/// One connection to one database: the rules every engine shares (lazy open, the statement
+/// hook, dialect translation, column types from the schema) around the small engine part.
+class Database
+{
+public:
+    /// Sees every statement before it runs; returning false cancels it.
+    using StatementHook = std::function<bool(const std::string &statement)>;
+
+    Database(std::unique_ptr<DbEngine> engine, jet::Dialect dialect,
+             const schema::SchemaCatalog &schema);
+    ~Database();
+
+    void open() { m_engine->open(); }
+    void close() { m_engine->close(); }
+    bool isOpen() const { return m_engine->isOpen(); }
+    DbEngine &engine() { return *m_engine; }
+    const schema::SchemaCatalog &schema() const { return m_schema; }
+
+    void setStatementHook(StatementHook hook) { m_hook = std::move(hook); }
+
+    jet::Translation translate(std::string_view text) const;
+
+    /// Runs a query; the first packet is read by the caller.
+    std::unique_ptr<DbCursor> query(std::string_view text, const std::vector<Value> &params = {},
+                                    SqlForm form = SqlForm::Jet);
+    /// Runs a statement and returns the number of rows it changed.
+    std::int64_t execute(std::string_view text, const std::vector<Value> &params = {},
+                         SqlForm form = SqlForm::Jet);
+    /// Runs a text: rows come back for a query, nothing for a statement.
+    std::unique_ptr<DbCursor> run(std::string_view text, const std::vector<Value> &params,
+                                  std::int64_t *changed = nullptr);
+
+    /// The parameters a text expects, without running it.
+    std::vector<std::string> parameterNames(std::string_view text);
+
+    std::vector<TableEntry> tables();
+
+    void begin() { m_engine->begin(); }
+    void commit() { m_engine->commit(); }
+    void rollback() { m_engine->rollback(); }
+
+private:
+    std::string prepare(std::string_view text, SqlForm form, bool *returnsRows = nullptr);
+    void resolveTypes(DbCursor &cursor) const;
+
+    std::unique_ptr<DbEngine> m_engine;
+    jet::JetTranslator m_translator;
+    const schema::SchemaCatalog &m_schema;
+    StatementHook m_hook;
+};
+
+/// Rolls the transaction back unless it was committed.
+class TransactionGuard
+{
+public:
+    explicit TransactionGuard(Database &db);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+} // namespace ko::db

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "db/DbCursor.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ko::db {
+
+/// One row of the table catalogue.
+struct TableEntry
+{
+    std::string name;
+    std::string type; ///< "TABLE", "VIEW" or "SYSTEM TABLE"
+};
+
+/// The small per-engine part of the database layer; `Database` holds the rules around it.
+class DbEngine
+{
+public:
+    virtual ~DbEngine() = default;
+
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    virtual std::unique_ptr<DbCursor> query(const std::string &sql, const std::vector<Value> &params) = 0;
+    /// Runs a statement and returns the number of rows it changed.
+    virtual std::int64_t execute(const std::string &sql, const std::vector<Value> &params) = 0;
+    /// Names of a statement's parameters ("" for a bare "?"), without running it.
+    virtual std::vector<std::string> parameterNames(const std::string &sql) = 0;
+    /// Runs a script of several statements without parameters.
+    virtual void executeScript(const std::string &sql) = 0;
+
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual void savepoint(const std::string &name) = 0;
+    virtual void releaseSavepoint(const std::string &name) = 0;
+    virtual void rollbackToSavepoint(const std::string &name) = 0;
+
+    virtual std::vector<TableEntry> tables() = 0;
+};
+
+} // namespace ko::db

@@ -1,0 +1,142 @@
+#include "db/SqliteCursor.h"
+
+#include "db/TypeMapping.h"
+#include "shared/Error.h"
+
+#include <sqlite3.h>
+
+namespace ko::db {
+
+namespace {
+
+std::string textOrEmpty(const char *s)
+{
+    return s ? std::string(s) : std::string();
+}
+
+FieldType typeOfStorage(int storage)
+{
+    switch (storage) {
+    case SQLITE_INTEGER: return FieldType::Integer;
+    case SQLITE_FLOAT: return FieldType::Float;
+    case SQLITE_BLOB: return FieldType::Blob;
+    default: return FieldType::Text;
+    }
+}
+
+} // namespace
+
+SqliteCursor::SqliteCursor(sqlite3 *db, sqlite3_stmt *statement)
+    : m_db(db)
+    , m_statement(statement)
+{
+    const int n = sqlite3_column_count(statement);
+    m_columns.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        ColumnInfo &c = m_columns[std::size_t(i)];
+        c.name = textOrEmpty(sqlite3_column_name(statement, i));
+        c.declaredType = textOrEmpty(sqlite3_column_decltype(statement, i));
+        c.originTable = textOrEmpty(sqlite3_column_table_name(statement, i));
+        c.originColumn = textOrEmpty(sqlite3_column_origin_name(statement, i));
+        c.type = fieldTypeFromDeclared(c.declaredType, &c.size);
+    }
+    step();
+}
+
+SqliteCursor::~SqliteCursor()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void SqliteCursor::step()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW) {
+        m_hasRow = true;
+        return;
+    }
+    m_hasRow = false;
+    if (rc != SQLITE_DONE)
+        throw SqlError(sqlite3_errmsg(m_db));
+}
+
+void SqliteCursor::settleUnknownTypes()
+{
+    m_typesSettled = true;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        ColumnInfo &c = m_columns[i];
+        if (c.type != FieldType::Unknown)
+            continue;
+        const int storage = m_hasRow ? sqlite3_column_type(m_statement, int(i)) : SQLITE_NULL;
+        c.type = typeOfStorage(storage);
+    }
+}
+
+Value SqliteCursor::readColumn(int index)
+{
+    const int storage = sqlite3_column_type(m_statement, index);
+    if (storage == SQLITE_NULL)
+        return {};
+    const FieldType type = m_columns[std::size_t(index)].type;
+    auto text = [&] {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
+        return std::string(p ? p : "", std::size_t(sqlite3_column_bytes(m_statement, index)));
+    };
+    switch (type) {
+    case FieldType::Boolean:
+        return Value(sqlite3_column_int64(m_statement, index) != 0);
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoNumber:
+        if (storage == SQLITE_INTEGER)
+            return Value(std::int64_t(sqlite3_column_int64(m_statement, index)));
+        if (storage == SQLITE_FLOAT)
+            return Value(sqlite3_column_double(m_statement, index));
+        return Value(text());
+    case FieldType::Float:
+    case FieldType::Decimal:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return Value(sqlite3_column_double(m_statement, index));
+        return Value(text());
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        std::string normal;
+        const std::string raw = text();
+        if (normaliseDateText(raw, normal))
+            return Value(DateTime{normal});
+        return Value(raw);
+    }
+    case FieldType::Blob: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_statement, index));
+        return Value(Bytes{std::string(p ? p : "", std::size_t(sqlite3_column_bytes(m_statement, index)))});
+    }
+    case FieldType::Text:
+    case FieldType::Memo:
+        return Value(text());
+    case FieldType::Unknown:
+        break;
+    }
+    if (storage == SQLITE_INTEGER)
+        return Value(std::int64_t(sqlite3_column_int64(m_statement, index)));
+    if (storage == SQLITE_FLOAT)
+        return Value(sqlite3_column_double(m_statement, index));
+    return Value(text());
+}
+
+bool SqliteCursor::fetch(int count, std::vector<Row> &rows)
+{
+    if (!m_typesSettled)
+        settleUnknownTypes();
+    const int n = int(m_columns.size());
+    for (int taken = 0; m_hasRow && (count <= 0 || taken < count); ++taken) {
+        Row row;
+        row.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            row.push_back(readColumn(i));
+        rows.push_back(std::move(row));
+        step();
+    }
+    return m_hasRow;
+}
+
+} // namespace ko::db

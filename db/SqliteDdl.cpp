@@ -1,0 +1,54 @@
+#include "db/SqliteDdl.h"
+
+#include "db/TypeMapping.h"
+
+namespace ko::db {
+
+namespace {
+
+std::string quoted(const std::string &name)
+{
+    return "\"" + name + "\"";
+}
+
+std::string columnDefinition(const schema::TableDef &table, const schema::ColumnDef &c)
+{
+    std::string d = quoted(c.name) + " " + sqliteDeclaredType(c.type, c.size);
+    const bool singleKey = table.keyKind == schema::KeyKind::Columns && table.key.size() == 1
+                           && schema::sameName(table.key.front(), c.name);
+    if (c.type == FieldType::AutoNumber)
+        d += " PRIMARY KEY AUTOINCREMENT";
+    else if (singleKey)
+        d += " NOT NULL PRIMARY KEY"; // two clients numbering the same ID cannot both insert it
+    if (isTextType(c.type))
+        d += " COLLATE NOCASE";
+    if (c.type == FieldType::Text && c.size > 0)
+        d += " CHECK (length(" + quoted(c.name) + ") <= " + std::to_string(c.size) + ")";
+    return d;
+}
+
+} // namespace
+
+std::string SqliteDdl::createTable(const schema::TableDef &table)
+{
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + quoted(table.name) + " (";
+    bool first = true;
+    for (const auto &c : table.columns) {
+        sql += first ? "\n  " : ",\n  ";
+        sql += columnDefinition(table, c);
+        first = false;
+    }
+    sql += "\n)";
+    return sql;
+}
+
+std::vector<std::string> SqliteDdl::createTables(const std::vector<const schema::TableDef *> &tables)
+{
+    std::vector<std::string> out;
+    out.reserve(tables.size());
+    for (const auto *t : tables)
+        out.push_back(createTable(*t));
+    return out;
+}
+
+} // namespace ko::db

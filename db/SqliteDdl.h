@@ -1,0 +1,18 @@
+#pragma once
+
+#include "shared/schema/Schema.h"
+
+#include <string>
+#include <vector>
+
+namespace ko::db {
+
+/// CREATE TABLE statements for SQLite from the schema: NOCASE text, width checks, primary keys.
+class SqliteDdl
+{
+public:
+    static std::string createTable(const schema::TableDef &table);
+    static std::vector<std::string> createTables(const std::vector<const schema::TableDef *> &tables);
+};
+
+} // namespace ko::db

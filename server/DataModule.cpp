@@ -1,0 +1,319 @@
+#include "server/DataModule.h"
+
+#include "protocol/WireConvert.h"
+#include "db/SqliteEngine.h"
+#include "server/ColumnRoles.h"
+#include "server/DeltaApplier.h"
+#include "shared/Error.h"
+
+#include <filesystem>
+
+namespace ko::server {
+
+namespace {
+
+std::vector<Value> valuesOf(const google::protobuf::RepeatedPtrField<wire::Value> &values)
+{
+    std::vector<Value> out;
+    out.reserve(std::size_t(values.size()));
+    for (const auto &v : values)
+        out.push_back(wire::fromWire(v));
+    return out;
+}
+
+std::string lowered(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+std::unique_ptr<db::Database> openFile(const std::string &path, const schema::SchemaCatalog &schema)
+{
+    db::SqliteOptions options;
+    options.path = path;
+    return std::make_unique<db::Database>(std::make_unique<db::SqliteEngine>(options),
+                                          jet::Dialect::Sqlite, schema);
+}
+
+} // namespace
+
+DataModule::DataModule(schema::ModuleKind kind, const ServerPaths &paths, ServerLog &log)
+    : m_kind(kind)
+    , m_paths(paths)
+    , m_log(log)
+    , m_schema(schema::SchemaCatalog::instance())
+{
+    // Without the system database the connection stays unconfigured; requests on it fail.
+    if (std::filesystem::exists(paths.systemDatabase()))
+        m_conAccounts = openFile(paths.systemDatabase(), m_schema);
+}
+
+DataModule::~DataModule()
+{
+    m_cursors.clear(); // cursors go before the connections they read from
+}
+
+db::Database *DataModule::systemDatabase()
+{
+    if (!m_conAccounts)
+        throw Error("The system database " + m_paths.systemDatabase() + " does not exist");
+    return m_conAccounts.get();
+}
+
+db::Database &DataModule::accountDatabase()
+{
+    if (!m_cn)
+        throw Error("No account database has been chosen: call ConnectAct first");
+    return *m_cn;
+}
+
+bool DataModule::chooseAccountFile(const std::string &path)
+{
+    if (m_cn && m_cn->isOpen())
+        return false;
+    m_cn = openFile(path, m_schema);
+    m_cn->setStatementHook([this](const std::string &statement) { return m_log.admitStatement(statement); });
+    m_accountPath = path;
+    return true;
+}
+
+std::string DataModule::queryName(const schema::ProviderDef &provider)
+{
+    if (schema::sameName(provider.name, "dspAccounts"))
+        return "adsAccounts";
+    return provider.name.size() > 1 ? provider.name.substr(1) : provider.name;
+}
+
+const schema::ProviderDef &DataModule::findProvider(const std::string &name) const
+{
+    const schema::ProviderDef *p = m_schema.provider(name);
+    if (!p || p->module != m_kind)
+        throw Error("Provider '" + name + "' is not exported by this module");
+    return *p;
+}
+
+DataModule::Resolved DataModule::resolve(const std::string &providerName, bool hasCommandText,
+                                         const std::string &text, bool applyFilter)
+{
+    Resolved r;
+    r.provider = &findProvider(providerName);
+    r.db = r.provider->database == schema::DatabaseKind::System ? systemDatabase() : &accountDatabase();
+    const bool ownText = !hasCommandText || text.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (ownText && (r.provider->generic || r.provider->sql.empty()))
+        throw Error("Provider '" + r.provider->name + "' has no query of its own: send a query text");
+    r.sql = ownText ? r.provider->sql : text;
+    r.targetTable = ownText && !r.provider->table.empty() ? r.provider->table
+                                                          : r.db->translate(r.sql).firstTable;
+    if (applyFilter) {
+        auto f = m_filters.find(lowered(queryName(*r.provider)));
+        if (f != m_filters.end() && !f->second.empty())
+            r.sql = "select * from (" + r.sql + ") where " + f->second;
+    }
+    return r;
+}
+
+void DataModule::providerNames(wire::ProviderNameList &out) const
+{
+    for (const auto *p : m_schema.providersOf(m_kind))
+        out.add_names(p->name);
+}
+
+void DataModule::fetch(const wire::Fetch &request, wire::Packet &out)
+{
+    if (request.cursor() != 0) {
+        auto it = m_cursors.find(request.cursor());
+        if (it == m_cursors.end())
+            throw Error("Cursor " + std::to_string(request.cursor()) + " is not open");
+        readPacket(it->first, it->second, request.packet_size(), out);
+        return;
+    }
+    const Resolved r = resolve(request.provider(), request.has_command_text(), request.command_text(), true);
+    OpenCursor open;
+    open.cursor = r.db->query(r.sql, valuesOf(request.params()));
+    if (!open.cursor)
+        throw Error("The query text returns no rows");
+    ColumnRoles roles(m_schema, *r.provider, r.targetTable);
+    for (db::ColumnInfo &c : open.cursor->editableColumns()) {
+        const ColumnRole role = roles.roleOf(c.name, c.originTable);
+        if (c.type == FieldType::Unknown && role.def)
+            c.type = role.def->type; // computed columns take the provider's declared type
+        if (c.size == 0 && role.def)
+            c.size = role.def->size;
+    }
+    if (m_cursors.size() >= MaxOpenCursors)
+        m_cursors.erase(m_cursors.begin()); // the oldest cursor gives way
+    const std::uint64_t id = m_nextCursor++;
+    readPacket(id, open, request.packet_size(), out);
+    describeColumns(r, *open.cursor, out);
+    if (out.more())
+        m_cursors.emplace(id, std::move(open));
+}
+
+void DataModule::readPacket(std::uint64_t id, OpenCursor &open, int packetSize, wire::Packet &out)
+{
+    std::vector<db::Row> rows;
+    const bool more = open.cursor->fetch(packetSize, rows);
+    const auto &columns = open.cursor->columns();
+    for (const db::Row &row : rows) {
+        auto *wireRow = out.add_rows();
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            auto *v = wireRow->add_values();
+            // Blobs stay on the server until the client reads one.
+            if (columns[i].type == FieldType::Blob && !row[i].isNull())
+                v->set_blob_omitted(true);
+            else
+                wire::toWire(row[i], v);
+        }
+    }
+    out.set_more(more);
+    out.set_cursor(more ? id : 0);
+    if (!more)
+        m_cursors.erase(id);
+}
+
+void DataModule::describeColumns(const Resolved &r, const db::DbCursor &cursor, wire::Packet &out) const
+{
+    ColumnRoles roles(m_schema, *r.provider, r.targetTable);
+    for (const db::ColumnInfo &c : cursor.columns()) {
+        const ColumnRole role = roles.roleOf(c.name, c.originTable);
+        auto *col = out.add_columns();
+        col->set_name(c.name);
+        col->set_type(wire::toWire(c.type));
+        col->set_size(c.size);
+        col->set_key(role.key);
+        col->set_writable(role.writable);
+        col->set_read_only(role.readOnly);
+        col->set_origin_table(c.originTable);
+        if (role.def) {
+            col->set_caption(role.def->caption);
+            col->set_display_format(role.def->displayFormat);
+        }
+    }
+}
+
+void DataModule::closeCursor(std::uint64_t id)
+{
+    m_cursors.erase(id);
+}
+
+void DataModule::fetchBlob(const wire::FetchBlob &request, wire::BlobData &out)
+{
+    const Resolved r = resolve(request.provider(), request.has_command_text(), request.command_text(), false);
+    const schema::TableDef *table = m_schema.table(r.targetTable);
+    const schema::ColumnDef *column = table ? table->column(request.column()) : nullptr;
+    if (!column)
+        throw Error("Column '" + request.column() + "' is not a column of " + r.targetTable);
+    if (request.key_columns_size() == 0 || request.key_columns_size() != request.key_values_size())
+        throw Error("A blob is read by its row key: key columns and values are missing");
+    std::string where;
+    std::vector<Value> params;
+    for (int i = 0; i < request.key_columns_size(); ++i) {
+        const schema::ColumnDef *key = table->column(request.key_columns(i));
+        if (!key)
+            throw Error("Column '" + request.key_columns(i) + "' is not a column of " + table->name);
+        where += (where.empty() ? "\"" : " and \"") + key->name + "\" = ?";
+        params.push_back(wire::fromWire(request.key_values(i)));
+    }
+    auto cursor = r.db->query("select \"" + column->name + "\" from \"" + table->name + "\" where " + where,
+                              params, db::SqlForm::Native);
+    std::vector<db::Row> rows;
+    cursor->fetch(2, rows);
+    if (rows.size() != 1)
+        throw Error(rows.empty() ? DeltaApplier::NotFoundMessage : "The row key matches several records");
+    Value v = rows[0][0];
+    if (v.isText())
+        v = Value(Bytes{v.text()});
+    wire::toWire(v, out.mutable_value());
+}
+
+void DataModule::apply(const wire::Apply &request, wire::ApplyResult &out)
+{
+    const Resolved r = resolve(request.provider(), request.has_command_text(), request.command_text(), false);
+    ColumnRoles roles(m_schema, *r.provider, r.targetTable);
+    DeltaApplier applier(*r.db, roles, r.sql);
+    out = applier.apply(request);
+}
+
+void DataModule::execute(const wire::Execute &request, wire::Executed &out)
+{
+    const Resolved r = resolve(request.provider(), true, request.command_text(), false);
+    std::int64_t changed = 0;
+    auto cursor = r.db->run(r.sql, valuesOf(request.params()), &changed);
+    if (cursor) {
+        std::vector<db::Row> ignored;
+        cursor->fetch(0, ignored);
+    }
+    out.set_rows_affected(changed);
+}
+
+void DataModule::getParams(const wire::GetParams &request, wire::ParamList &out)
+{
+    const Resolved r = resolve(request.provider(), request.has_command_text(), request.command_text(), false);
+    int n = 0;
+    for (const std::string &name : r.db->parameterNames(r.sql)) {
+        auto *p = out.add_params();
+        p->set_name(name.empty() ? "Param" + std::to_string(++n) : name);
+        p->set_type(wire::FIELD_UNKNOWN);
+        p->mutable_value()->set_null(true);
+    }
+}
+
+wire::CallResult DataModule::call(const std::string &method, const std::vector<Value> &args)
+{
+    if (!schema::sameName(method, "SetFilter"))
+        throw Error("Method '" + method + "' is not supported by this module");
+    if (args.size() != 2)
+        throw Error("SetFilter expects two texts: a query name and a filter");
+    const std::string name = args[0].toText();
+    const std::string filter = args[1].toText();
+    bool known = false;
+    for (const auto *p : m_schema.providersOf(m_kind))
+        known = known || schema::sameName(queryName(*p), name);
+    if (!known)
+        throw Error("'" + name + "' is not a query of this module");
+    m_filters[lowered(name)] = filter; // an empty text switches filtering off
+    return {};
+}
+
+void DataModule::dispatch(const wire::Request &request, wire::Response &response)
+{
+    switch (request.body_case()) {
+    case wire::Request::kProviderNames: providerNames(*response.mutable_provider_names()); break;
+    case wire::Request::kFetch: fetch(request.fetch(), *response.mutable_packet()); break;
+    case wire::Request::kCloseCursor:
+        closeCursor(request.close_cursor().cursor());
+        response.mutable_closed();
+        break;
+    case wire::Request::kFetchBlob: fetchBlob(request.fetch_blob(), *response.mutable_blob()); break;
+    case wire::Request::kApply: apply(request.apply(), *response.mutable_apply_result()); break;
+    case wire::Request::kExecute: execute(request.execute(), *response.mutable_executed()); break;
+    case wire::Request::kGetParams: getParams(request.get_params(), *response.mutable_params()); break;
+    case wire::Request::kCall:
+        *response.mutable_call_result() = call(request.call().method(), valuesOf(request.call().args()));
+        break;
+    case wire::Request::kOpen: throw Error("The module is already open");
+    default: throw Error("Unknown or empty request");
+    }
+}
+
+wire::Response DataModule::handle(const wire::Request &request)
+{
+    wire::Response response;
+    response.set_id(request.id());
+    try {
+        dispatch(request, response);
+    } catch (const std::exception &e) {
+        response.Clear();
+        response.set_id(request.id());
+        response.mutable_error()->set_message(e.what());
+    } catch (...) {
+        response.Clear();
+        response.set_id(request.id());
+        response.mutable_error()->set_message("Unexpected failure while serving the request");
+    }
+    return response;
+}
+
+} // namespace ko::server

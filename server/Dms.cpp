@@ -1,0 +1,104 @@
+#include "server/Dms.h"
+
+#include "protocol/WireConvert.h"
+#include "server/UserTables.h"
+#include "shared/Error.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace ko::server {
+
+namespace {
+
+std::string localTime(const char *format)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, format, &tm);
+    return buf;
+}
+
+wire::CallResult valueResult(const Value &v)
+{
+    wire::CallResult r;
+    wire::toWire(v, r.mutable_value());
+    return r;
+}
+
+} // namespace
+
+Dms::Dms(const ServerPaths &paths, ServerLog &log)
+    : DataModule(schema::ModuleKind::Datas, paths, log)
+{}
+
+wire::CallResult Dms::call(const std::string &method, const std::vector<Value> &args)
+{
+    if (schema::sameName(method, "GetAccounts"))
+        return valueResult(getAccounts());
+    if (schema::sameName(method, "ConnectAct")) {
+        wire::CallResult r;
+        const int v = connectAct(args, r);
+        wire::toWire(v, r.mutable_value());
+        return r;
+    }
+    if (schema::sameName(method, "GetServerDate"))
+        return valueResult(localTime("%Y-%m-%d"));
+    if (schema::sameName(method, "GetServerDateTime"))
+        return valueResult(localTime("%Y-%m-%d %H:%M:%S"));
+    if (schema::sameName(method, "GetTableNames"))
+        return valueResult(getTableNames());
+    return DataModule::call(method, args);
+}
+
+int Dms::getAccounts()
+{
+    // Reopening the account-set query; any failure to open it simply means "no account sets".
+    try {
+        wire::Request request;
+        request.mutable_fetch()->set_provider("dspAccounts");
+        request.mutable_fetch()->set_packet_size(1);
+        const wire::Response response = handle(request);
+        if (response.has_error() || response.packet().rows_size() == 0)
+            return -1;
+        if (response.packet().cursor() != 0) {
+            wire::Request close;
+            close.mutable_close_cursor()->set_cursor(response.packet().cursor());
+            handle(close);
+        }
+        return 0;
+    } catch (const std::exception &) {
+        return -1;
+    }
+}
+
+int Dms::connectAct(const std::vector<Value> &args, wire::CallResult &result)
+{
+    if (args.size() < 3)
+        throw Error("ConnectAct expects DataBaseType, ServerName, DataBaseName, User and Password");
+    // DataBaseType and DataBaseName are passed by reference and travel back unchanged.
+    wire::toWire(args[0], result.add_out_args());
+    wire::toWire(args[2], result.add_out_args());
+    if (args[0].toInt() != 0)
+        return -1; // no link settings for other database kinds on this server
+    const std::string accountNo = args[2].toText();
+    if (!ServerPaths::isSafeAccountNo(accountNo))
+        return -1; // an account number names a folder below data/ and must stay there
+    chooseAccountFile(paths().accountDatabase(accountNo));
+    return 0;
+}
+
+std::string Dms::getTableNames()
+{
+    std::string joined;
+    for (const std::string &name : listUserTables(accountDatabase(), false, false)) {
+        if (!joined.empty())
+            joined += '|';
+        joined += name;
+    }
+    return joined;
+}
+
+} // namespace ko::server

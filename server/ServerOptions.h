@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ko::server {
+
+/// KoServer's command line.
+struct ServerOptions
+{
+    std::string home;            ///< server folder; default: the executable's folder
+    std::string listenAddress = "0.0.0.0";
+    int port = 211;
+    bool headless = false;
+    std::optional<std::string> initFolder;
+    bool regServer = false;
+    bool unregServer = false;
+    bool help = false;
+
+    /// Throws ko::Error with a usage hint for an unknown or incomplete option.
+    static ServerOptions parse(const std::vector<std::string> &args);
+    static std::string usage();
+};
+
+} // namespace ko::server
