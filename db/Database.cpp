@@ -18,9 +18,10 @@ jet::Translation Database::translate(std::string_view text) const
     return m_translator.translate(text);
 }
 
-std::string Database::prepare(std::string_view text, SqlForm form, bool *returnsRows)
+std::string Database::prepare(std::string_view text, SqlForm form, Expect expect, bool *returnsRows)
 {
     const std::string statement(text);
+    // The hook sees the text as the client sent it, before anything can fail on it.
     if (m_hook && !m_hook(statement))
         throw SqlError("Operation cancelled: the statement was refused by the server");
     if (form == SqlForm::Native) {
@@ -29,6 +30,9 @@ std::string Database::prepare(std::string_view text, SqlForm form, bool *returns
         return statement;
     }
     jet::Translation t = m_translator.translate(statement);
+    // Opening a statement as a query would run it.
+    if (expect == Expect::Rows && !t.returnsRows)
+        throw NotAQueryError();
     if (returnsRows)
         *returnsRows = t.returnsRows;
     return std::move(t.sql);
@@ -53,7 +57,7 @@ void Database::resolveTypes(DbCursor &cursor) const
 std::unique_ptr<DbCursor> Database::query(std::string_view text, const std::vector<Value> &params,
                                           SqlForm form)
 {
-    const std::string sql = prepare(text, form);
+    const std::string sql = prepare(text, form, Expect::Rows);
     auto cursor = m_engine->query(sql, params);
     resolveTypes(*cursor);
     return cursor;
@@ -62,7 +66,7 @@ std::unique_ptr<DbCursor> Database::query(std::string_view text, const std::vect
 std::int64_t Database::execute(std::string_view text, const std::vector<Value> &params,
                                SqlForm form)
 {
-    const std::string sql = prepare(text, form);
+    const std::string sql = prepare(text, form, Expect::Any);
     return m_engine->execute(sql, params);
 }
 
@@ -70,7 +74,7 @@ std::unique_ptr<DbCursor> Database::run(std::string_view text, const std::vector
                                         std::int64_t *changed)
 {
     bool returnsRows = false;
-    const std::string sql = prepare(text, SqlForm::Jet, &returnsRows);
+    const std::string sql = prepare(text, SqlForm::Jet, Expect::Any, &returnsRows);
     if (!returnsRows) {
         const std::int64_t n = m_engine->execute(sql, params);
         if (changed)

@@ -304,6 +304,11 @@ wire::Response DataModule::handle(const wire::Request &request)
     response.set_id(request.id());
     try {
         dispatch(request, response);
+    } catch (const NotAQueryError &e) {
+        response.Clear();
+        response.set_id(request.id());
+        response.mutable_error()->set_message(e.what());
+        response.mutable_error()->set_not_a_query(true);
     } catch (const std::exception &e) {
         response.Clear();
         response.set_id(request.id());

@@ -19,4 +19,11 @@ public:
     using Error::Error;
 };
 
+/// A text sent to be opened as a query is a statement: it was not run.
+class NotAQueryError : public SqlError
+{
+public:
+    NotAQueryError() : SqlError("The query text returns no rows: execute it instead") {}
+};
+
 } // namespace ko

@@ -1,0 +1,199 @@
+#include "tools/kosql/KosqlSession.h"
+
+#include "shared/Error.h"
+#include "tools/kosql/TextTable.h"
+
+#include <charconv>
+#include <ostream>
+
+namespace ko::tools {
+
+namespace {
+
+std::string trimmed(const std::string &s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+} // namespace
+
+std::string KosqlOptions::usage()
+{
+    return "usage: kosql [--host H] [--port P] [--account NO] [--system] [--csv] [-c TEXT]...\n"
+           "  Without -c, texts are read from standard input, one per line.\n"
+           "  Commands: \\connect NO, \\date, \\tables, \\accounts, \\providers,\n"
+           "            \\fetch PROVIDER [QUERY TEXT]\n";
+}
+
+KosqlOptions KosqlOptions::parse(const std::vector<std::string> &args)
+{
+    KosqlOptions o;
+    auto valueOf = [&](std::size_t &i) -> const std::string & {
+        if (i + 1 >= args.size())
+            throw Error("option " + args[i] + " needs a value\n" + usage());
+        return args[++i];
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "--host")
+            o.host = valueOf(i);
+        else if (a == "--port") {
+            const std::string &p = valueOf(i);
+            auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), o.port);
+            if (ec != std::errc() || end != p.data() + p.size() || o.port < 1 || o.port > 65535)
+                throw Error("--port expects a number from 1 to 65535, not '" + p + "'");
+        } else if (a == "--account")
+            o.account = valueOf(i);
+        else if (a == "--csv")
+            o.csv = true;
+        else if (a == "--system")
+            o.system = true;
+        else if (a == "-c") {
+            o.commands.push_back(valueOf(i));
+            o.readStdin = false;
+        } else
+            throw Error("unknown option '" + a + "'\n" + usage());
+    }
+    return o;
+}
+
+KosqlSession::KosqlSession(KosqlOptions options, std::ostream &out, std::ostream &err)
+    : m_options(std::move(options))
+    , m_out(out)
+    , m_err(err)
+{}
+
+bool KosqlSession::connect()
+{
+    try {
+        m_connection.connect(m_options.host, m_options.port);
+        if (!m_options.account.empty())
+            connectAccount(m_options.account);
+        return true;
+    } catch (const std::exception &e) {
+        m_err << "kosql: " << e.what() << "\n";
+        return false;
+    }
+}
+
+void KosqlSession::connectAccount(const std::string &accountNo)
+{
+    const Value result = m_connection.invoke("ConnectAct", {Value(0), Value(""), Value(accountNo),
+                                                           Value(""), Value("")});
+    if (result.toInt() != 0)
+        throw Error("ConnectAct refused account set '" + accountNo + "'");
+}
+
+std::string KosqlSession::queryProvider() const
+{
+    return m_options.system ? "pAccountTemp" : "pTmp";
+}
+
+bool KosqlSession::run(const std::string &rawText)
+{
+    const std::string text = trimmed(rawText);
+    if (text.empty())
+        return true;
+    try {
+        if (text.front() == '\\') {
+            const auto space = text.find_first_of(" \t");
+            const std::string command = text.substr(1, space == std::string::npos ? std::string::npos : space - 1);
+            const std::string argument = space == std::string::npos ? "" : trimmed(text.substr(space));
+            return runCommand(command, argument);
+        }
+        runQuery(text);
+        return true;
+    } catch (const std::exception &e) {
+        m_err << "kosql: " << e.what() << "\n";
+        return false;
+    }
+}
+
+bool KosqlSession::runCommand(const std::string &command, const std::string &argument)
+{
+    if (command == "connect") {
+        if (argument.empty())
+            throw Error("\\connect needs an account number");
+        connectAccount(argument);
+        m_out << "connected to account set " << argument << "\n";
+    } else if (command == "date") {
+        printValue("GetServerDate", m_connection.invoke("GetServerDate").toText());
+    } else if (command == "tables") {
+        const std::string names = m_connection.invoke("GetTableNames").toText();
+        TextTable table({"table"});
+        std::size_t start = 0;
+        while (start < names.size()) {
+            auto end = names.find('|', start);
+            if (end == std::string::npos)
+                end = names.size();
+            table.addRow({names.substr(start, end - start)});
+            start = end + 1;
+        }
+        m_out << (m_options.csv ? table.csv() : table.aligned());
+    } else if (command == "accounts") {
+        printValue("GetAccounts", m_connection.invoke("GetAccounts").toText());
+    } else if (command == "providers") {
+        TextTable table({"provider"});
+        for (const auto &name : m_connection.providerNames())
+            table.addRow({name});
+        m_out << (m_options.csv ? table.csv() : table.aligned());
+    } else if (command == "fetch") {
+        if (argument.empty())
+            throw Error("\\fetch needs a provider name");
+        const auto space = argument.find_first_of(" \t");
+        const std::string provider = argument.substr(0, space);
+        const std::string query = space == std::string::npos ? "" : trimmed(argument.substr(space));
+        printResult(m_connection.fetchAll(provider, query.empty() ? nullptr : &query));
+    } else {
+        throw Error("unknown command \\" + command + "\n" + KosqlOptions::usage());
+    }
+    return true;
+}
+
+void KosqlSession::runQuery(const std::string &text)
+{
+    wire::Request request;
+    auto *f = request.mutable_fetch();
+    f->set_provider(queryProvider());
+    f->set_packet_size(PacketSize);
+    f->set_has_command_text(true);
+    f->set_command_text(text);
+    const wire::Response response = m_connection.send(request);
+    if (response.has_error() && response.error().not_a_query()) {
+        // Not a query: nothing ran yet, so it is executed as a statement.
+        const std::int64_t n = m_connection.execute(queryProvider(), text);
+        if (!m_options.csv)
+            m_out << n << (n == 1 ? " row affected\n" : " rows affected\n");
+        return;
+    }
+    if (response.has_error())
+        throw Error(response.error().message());
+    printResult(m_connection.collect(response.packet(), PacketSize));
+}
+
+void KosqlSession::printValue(const std::string &title, const std::string &value)
+{
+    TextTable table({title});
+    table.addRow({value});
+    m_out << (m_options.csv ? table.csv() : table.aligned());
+}
+
+void KosqlSession::printResult(const transport::ResultSet &result)
+{
+    std::vector<std::string> header;
+    for (const auto &c : result.columns)
+        header.push_back(c.name());
+    TextTable table(header);
+    for (const auto &row : result.rows) {
+        std::vector<std::string> cells;
+        for (const Value &v : row)
+            cells.push_back(v.isBytes() ? "(blob)" : v.toText());
+        table.addRow(std::move(cells));
+    }
+    m_out << (m_options.csv ? table.csv() : table.aligned());
+}
+
+} // namespace ko::tools

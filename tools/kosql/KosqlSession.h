@@ -1,0 +1,53 @@
+#pragma once
+
+#include "transport/RemoteConnection.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace ko::tools {
+
+/// kosql's settings from its command line.
+struct KosqlOptions
+{
+    std::string host = "127.0.0.1";
+    int port = transport::RemoteConnection::DefaultPort;
+    std::string account;
+    bool csv = false;
+    bool system = false; ///< query texts go to the system database
+    std::vector<std::string> commands;
+    bool readStdin = true;
+
+    static KosqlOptions parse(const std::vector<std::string> &args);
+    static std::string usage();
+};
+
+/// Runs kosql's texts against one server connection: backslash commands and query texts.
+class KosqlSession
+{
+public:
+    KosqlSession(KosqlOptions options, std::ostream &out, std::ostream &err);
+
+    /// Connects (and chooses the account set when one is given); false with a message on failure.
+    bool connect();
+    /// Runs one text; false (with the server's text on the error stream) when it failed.
+    bool run(const std::string &text);
+
+private:
+    bool runCommand(const std::string &command, const std::string &argument);
+    void runQuery(const std::string &text);
+    void connectAccount(const std::string &accountNo);
+    void printResult(const transport::ResultSet &result);
+    void printValue(const std::string &title, const std::string &value);
+    std::string queryProvider() const;
+
+    static constexpr int PacketSize = 2000;
+
+    KosqlOptions m_options;
+    std::ostream &m_out;
+    std::ostream &m_err;
+    transport::RemoteConnection m_connection;
+};
+
+} // namespace ko::tools

@@ -1,0 +1,169 @@
+#include "transport/RemoteConnection.h"
+
+#include "protocol/WireConvert.h"
+#include "shared/Error.h"
+
+namespace ko::transport {
+
+RemoteConnection::RemoteConnection() = default;
+
+RemoteConnection::~RemoteConnection()
+{
+    disconnect();
+}
+
+void RemoteConnection::connect(const std::string &host, int port, const std::string &className,
+                               std::chrono::milliseconds timeout)
+{
+    disconnect();
+    grpc::ChannelArguments args;
+    args.SetMaxReceiveMessageSize(512 * 1024 * 1024);
+    args.SetMaxSendMessageSize(512 * 1024 * 1024);
+    args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 20000);
+    args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
+    // Each connection is a channel of its own, so each client has a module of its own.
+    args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+    const std::string target = host + ":" + std::to_string(port);
+    m_channel = grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), args);
+    if (!m_channel->WaitForConnected(std::chrono::system_clock::now() + timeout)) {
+        m_channel.reset();
+        throw Error("Cannot connect to the server at " + target);
+    }
+    m_stub = wire::DataService::NewStub(m_channel);
+    m_context = std::make_unique<grpc::ClientContext>();
+    m_stream = m_stub->Session(m_context.get());
+    wire::Request open;
+    open.mutable_open()->set_class_name(className);
+    try {
+        call(open);
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void RemoteConnection::disconnect()
+{
+    if (m_stream) {
+        m_stream->WritesDone();
+        m_context->TryCancel();
+        m_stream->Finish();
+    }
+    m_stream.reset();
+    m_context.reset();
+    m_stub.reset();
+    m_channel.reset();
+}
+
+wire::Response RemoteConnection::send(wire::Request request)
+{
+    if (!m_stream)
+        throw Error("Not connected to the server");
+    request.set_id(m_nextId++);
+    wire::Response response;
+    if (!m_stream->Write(request) || !m_stream->Read(&response)) {
+        disconnect();
+        throw Error("The connection to the server was lost");
+    }
+    return response;
+}
+
+wire::Response RemoteConnection::call(wire::Request request)
+{
+    wire::Response response = send(std::move(request));
+    if (response.has_error())
+        throw Error(response.error().message());
+    return response;
+}
+
+std::vector<std::string> RemoteConnection::providerNames()
+{
+    wire::Request r;
+    r.mutable_provider_names();
+    const auto response = call(r);
+    return {response.provider_names().names().begin(), response.provider_names().names().end()};
+}
+
+wire::Packet RemoteConnection::fetch(const std::string &provider, int packetSize,
+                                     const std::string *commandText, const std::vector<Value> &params)
+{
+    wire::Request r;
+    auto *f = r.mutable_fetch();
+    f->set_provider(provider);
+    f->set_packet_size(packetSize);
+    if (commandText) {
+        f->set_has_command_text(true);
+        f->set_command_text(*commandText);
+    }
+    for (const Value &v : params)
+        wire::toWire(v, f->add_params());
+    return call(r).packet();
+}
+
+wire::Packet RemoteConnection::fetchMore(std::uint64_t cursor, int packetSize)
+{
+    wire::Request r;
+    r.mutable_fetch()->set_cursor(cursor);
+    r.mutable_fetch()->set_packet_size(packetSize);
+    return call(r).packet();
+}
+
+ResultSet RemoteConnection::fetchAll(const std::string &provider, const std::string *commandText,
+                                     int packetSize)
+{
+    return collect(fetch(provider, packetSize, commandText), packetSize);
+}
+
+ResultSet RemoteConnection::collect(const wire::Packet &first, int packetSize)
+{
+    ResultSet result;
+    result.columns.assign(first.columns().begin(), first.columns().end());
+    wire::Packet packet = first;
+    for (;;) {
+        for (const auto &row : packet.rows()) {
+            std::vector<Value> values;
+            values.reserve(std::size_t(row.values_size()));
+            for (const auto &v : row.values())
+                values.push_back(v.kind_case() == wire::Value::kBlobOmitted ? Value(Bytes{}) : wire::fromWire(v));
+            result.rows.push_back(std::move(values));
+        }
+        if (!packet.more())
+            break;
+        packet = fetchMore(packet.cursor(), packetSize);
+    }
+    return result;
+}
+
+std::int64_t RemoteConnection::execute(const std::string &provider, const std::string &commandText,
+                                       const std::vector<Value> &params)
+{
+    wire::Request r;
+    r.mutable_execute()->set_provider(provider);
+    r.mutable_execute()->set_command_text(commandText);
+    for (const Value &v : params)
+        wire::toWire(v, r.mutable_execute()->add_params());
+    return call(r).executed().rows_affected();
+}
+
+wire::ApplyResult RemoteConnection::apply(const wire::Apply &delta)
+{
+    wire::Request r;
+    *r.mutable_apply() = delta;
+    return call(r).apply_result();
+}
+
+Value RemoteConnection::invoke(const std::string &method, const std::vector<Value> &args,
+                               std::vector<Value> *outArgs)
+{
+    wire::Request r;
+    r.mutable_call()->set_method(method);
+    for (const Value &v : args)
+        wire::toWire(v, r.mutable_call()->add_args());
+    const auto response = call(r);
+    if (outArgs)
+        for (const auto &v : response.call_result().out_args())
+            outArgs->push_back(wire::fromWire(v));
+    return wire::fromWire(response.call_result().value());
+}
+
+} // namespace ko::transport

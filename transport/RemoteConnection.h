@@ -1,0 +1,72 @@
+#pragma once
+
+#include "kodata.grpc.pb.h"
+#include "shared/Value.h"
+
+#include <grpcpp/grpcpp.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ko::transport {
+
+/// A server's rows as one result: column metadata and every row.
+struct ResultSet
+{
+    std::vector<wire::Column> columns;
+    std::vector<std::vector<Value>> rows;
+};
+
+/// The client side of one connection to KoServer: one stream, one module, requests answered in
+/// order. Errors the server reports come back as ko::Error with the server's text; a broken
+/// connection as ko::Error too.
+class RemoteConnection
+{
+public:
+    static constexpr const char *DatasClass = "Ledgra.datas";
+    static constexpr int DefaultPort = 211;
+
+    RemoteConnection();
+    ~RemoteConnection();
+    RemoteConnection(const RemoteConnection &) = delete;
+    RemoteConnection &operator=(const RemoteConnection &) = delete;
+
+    /// Connects and creates the module of the named class (ProgID or class GUID).
+    void connect(const std::string &host, int port, const std::string &className = DatasClass,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    void disconnect();
+    bool isConnected() const { return m_stream != nullptr; }
+
+    /// Sends one request and waits for its answer; an error answer is returned as it is.
+    wire::Response send(wire::Request request);
+    /// As send, but throws ko::Error with the server's text for an error answer.
+    wire::Response call(wire::Request request);
+
+    // Convenience forms of the module's operations.
+    std::vector<std::string> providerNames();
+    wire::Packet fetch(const std::string &provider, int packetSize, const std::string *commandText = nullptr,
+                       const std::vector<Value> &params = {});
+    wire::Packet fetchMore(std::uint64_t cursor, int packetSize);
+    ResultSet fetchAll(const std::string &provider, const std::string *commandText = nullptr,
+                       int packetSize = 2000);
+    /// Reads the packets that follow `first` and returns every row; blobs left on the server
+    /// come back as empty binary values.
+    ResultSet collect(const wire::Packet &first, int packetSize = 2000);
+    std::int64_t execute(const std::string &provider, const std::string &commandText,
+                         const std::vector<Value> &params = {});
+    wire::ApplyResult apply(const wire::Apply &delta);
+    /// Calls a method of the module's automation interface and returns its value.
+    Value invoke(const std::string &method, const std::vector<Value> &args = {},
+                 std::vector<Value> *outArgs = nullptr);
+
+private:
+    std::shared_ptr<grpc::Channel> m_channel;
+    std::unique_ptr<wire::DataService::Stub> m_stub;
+    std::unique_ptr<grpc::ClientContext> m_context;
+    std::unique_ptr<grpc::ClientReaderWriter<wire::Request, wire::Response>> m_stream;
+    std::uint64_t m_nextId = 1;
+};
+
+} // namespace ko::transport
