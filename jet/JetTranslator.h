@@ -13,9 +13,9 @@ enum class Dialect { Sqlite, Postgres };
 /// What a translated statement is and does.
 struct Translation
 {
-    std::string sql;        ///< the statement in the target dialect
+    std::string sql;          ///< the statement in the target dialect
     bool returnsRows = false; ///< a SELECT (or a UNION of them), as opposed to a statement
-    std::string firstTable; ///< the first table the text names (FROM, INTO, UPDATE, DELETE FROM)
+    std::string firstTable;   ///< the first table the text names (FROM, INTO, UPDATE, DELETE FROM)
 };
 
 /// Rewrites query texts of the Jet dialect that clients send into the engine's dialect.

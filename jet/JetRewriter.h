@@ -1,0 +1,88 @@
+#pragma once
+
+#include "jet/JetAst.h"
+#include "jet/SqlDialect.h"
+#include "jet/TableScope.h"
+#include "shared/schema/SchemaCatalog.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ko::jet {
+
+/// Decides, construct by construct, what a parsed Jet statement means on the engine (yes/no
+/// tests, text or number `+`, date literals, TOP with ties, result names) and has the dialect
+/// write it. One instance translates one statement.
+class JetRewriter
+{
+public:
+    JetRewriter(const schema::SchemaCatalog &schema, const SqlDialect &dialect,
+                std::size_t outputLimit);
+
+    std::string statement(const ast::Statement &st);
+    /// The first table a statement names (schema spelling when known).
+    std::string firstTable(const ast::Statement &st) const;
+
+private:
+    struct Out
+    {
+        std::string sql;
+        FieldType type = FieldType::Unknown;
+        bool condition = false; ///< a truth value in SQL (comparison, AND, …), not a Jet -1/0
+    };
+    struct SelectOut
+    {
+        std::string sql;
+        std::vector<OutputColumn> columns;
+        bool wrapped = false; ///< has LIMIT or ORDER BY of its own (needs a subquery in a union)
+    };
+
+    Out expr(const ast::Expr &e);
+    std::string value(const ast::Expr &e);
+    std::string condition(const ast::Expr &e);
+    std::string valueOf(const Out &o) const;
+    Out column(const ast::Expr &e);
+    Out binary(const ast::Expr &e);
+    Out comparison(const ast::Expr &e);
+    Out logical(const ast::Expr &e);
+    Out arithmetic(const ast::Expr &e);
+    Out notExpr(const ast::Expr &e);
+    Out between(const ast::Expr &e);
+    Out inList(const ast::Expr &e);
+    Out like(const ast::Expr &e);
+    Out function(const ast::Expr &e);
+    Out aggregate(const ast::Expr &e, const std::string &lower);
+    void flattenConcat(const ast::Expr &e, std::vector<std::string> &parts);
+    /// A string literal written for a column of the given type (dates normalised).
+    std::optional<std::string> typedLiteral(const ast::Expr &e, FieldType target);
+    std::string assignedValue(const ast::Expr &e, FieldType target);
+    std::optional<bool> booleanConstant(const ast::Expr &e) const;
+    bool isSoftBoolean(const ast::Expr &e) const;
+
+    std::string query(const ast::Query &q, std::vector<OutputColumn> *columns = nullptr);
+    SelectOut select(const ast::Select &s);
+    std::string fromList(const ast::Select &s, TableScope &scope);
+    std::string source(const ast::FromItem &f, TableScope &scope);
+    void registerSources(const ast::FromItem &f, TableScope &scope);
+    std::vector<std::string> itemNames(const ast::Select &s, const TableScope &scope,
+                                       std::vector<OutputColumn> &columns);
+    std::string orderTerm(const ast::OrderItem &o);
+    std::string topWithTies(const ast::Select &s, const std::string &fromAndRest,
+                            const std::vector<std::string> &names,
+                            const std::vector<OutputColumn> &columns, bool &done);
+    const ast::Expr *orderKeyExpr(const ast::Select &s, const ast::Expr &key) const;
+
+    std::string insert(const ast::Statement &st);
+    std::string update(const ast::Statement &st);
+    std::string remove(const ast::Statement &st);
+
+    void checkSize(const std::string &sql) const;
+
+    const schema::SchemaCatalog &m_schema;
+    const SqlDialect &m_dialect;
+    std::size_t m_limit;
+    const TableScope *m_scope = nullptr;
+};
+
+} // namespace ko::jet

@@ -1,0 +1,236 @@
+#include "jet/SqliteDialect.h"
+
+#include <array>
+
+namespace ko::jet {
+
+namespace {
+
+std::string joined(const std::vector<std::string> &args)
+{
+    std::string out;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        out += (i ? ", " : "") + args[i];
+    return out;
+}
+
+/// Fills a template: $1…$9 are arguments, $* all of them.
+std::string fill(std::string_view pattern, const std::vector<std::string> &args)
+{
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '$' && i + 1 < pattern.size()) {
+            const char n = pattern[i + 1];
+            if (n == '*') {
+                out += joined(args);
+                ++i;
+                continue;
+            }
+            if (n >= '1' && n <= '9') {
+                const std::size_t k = std::size_t(n - '1');
+                out += k < args.size() ? args[k] : "NULL";
+                ++i;
+                continue;
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+struct Mapping
+{
+    std::string_view jet;
+    int args; ///< -1: any count
+    std::string_view sql;
+};
+
+// Jet names (lower case) and how SQLite spells them; jet_* are registered C functions.
+constexpr std::array<Mapping, 58> mappings = {{
+        {"nz", 1, "coalesce($1, '')"},
+        {"nz", 2, "coalesce($1, $2)"},
+        {"date", 0, "datetime('now', 'localtime', 'start of day')"},
+        {"now", 0, "datetime('now', 'localtime')"},
+        {"time", 0, "('1899-12-30 ' || time('now', 'localtime'))"},
+        {"year", 1, "CAST(strftime('%Y', $1) AS INTEGER)"},
+        {"month", 1, "CAST(strftime('%m', $1) AS INTEGER)"},
+        {"day", 1, "CAST(strftime('%d', $1) AS INTEGER)"},
+        {"hour", 1, "CAST(strftime('%H', $1) AS INTEGER)"},
+        {"minute", 1, "CAST(strftime('%M', $1) AS INTEGER)"},
+        {"second", 1, "CAST(strftime('%S', $1) AS INTEGER)"},
+        {"weekday", 1, "(CAST(strftime('%w', $1) AS INTEGER) + 1)"},
+        {"dateadd", -1, "jet_dateadd($*)"},
+        {"datediff", -1, "jet_datediff($*)"},
+        {"datepart", -1, "jet_datepart($*)"},
+        {"dateserial", -1, "jet_dateserial($*)"},
+        {"datevalue", -1, "jet_cdate($*)"},
+        {"cdate", -1, "jet_cdate($*)"},
+        {"cvdate", -1, "jet_cdate($*)"},
+        {"format", -1, "jet_format($*)"},
+        {"left", -1, "jet_left($*)"},
+        {"right", -1, "jet_right($*)"},
+        {"mid", -1, "jet_mid($*)"},
+        {"len", 1, "length($1)"},
+        {"instr", -1, "jet_instr($*)"},
+        {"trim", 1, "trim($1, ' ')"},
+        {"ltrim", 1, "ltrim($1, ' ')"},
+        {"rtrim", 1, "rtrim($1, ' ')"},
+        {"ucase", 1, "jet_ucase($1)"},
+        {"lcase", 1, "jet_lcase($1)"},
+        {"space", 1, "jet_space($1)"},
+        {"replace", 3, "replace($1, $2, $3)"},
+        {"asc", 1, "unicode($1)"},
+        {"chr", 1, "char($1)"},
+        {"chrw", 1, "char($1)"},
+        {"cint", 1, "jet_cint($1)"},
+        {"clng", 1, "jet_cint($1)"},
+        {"cbyte", 1, "jet_cint($1)"},
+        {"cdbl", 1, "jet_cdbl($1)"},
+        {"csng", 1, "jet_cdbl($1)"},
+        {"ccur", 1, "jet_cdbl($1)"},
+        {"cdec", 1, "jet_cdbl($1)"},
+        {"cstr", 1, "jet_cstr($1)"},
+        {"cbool", 1, "jet_cbool($1)"},
+        {"val", 1, "jet_val($1)"},
+        {"str", 1, "jet_str($1)"},
+        {"round", -1, "jet_round($*)"},
+        {"int", 1, "jet_int($1)"},
+        {"fix", 1, "jet_fix($1)"},
+        {"abs", 1, "abs($1)"},
+        {"sgn", 1, "sign($1)"},
+        {"sqr", 1, "jet_sqr($1)"},
+        {"stdev", 1, "jet_stdev($1)"},
+        {"stdevp", 1, "jet_stdevp($1)"},
+        {"var", 1, "jet_var($1)"},
+        {"varp", 1, "jet_varp($1)"},
+        {"first", 1, "jet_first($1)"},
+        {"last", 1, "jet_last($1)"},
+}};
+
+} // namespace
+
+std::string SqliteDialect::name(std::string_view identifier) const
+{
+    std::string out = "\"";
+    for (char c : identifier) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+std::string SqliteDialect::text(std::string_view value) const
+{
+    std::string out = "'";
+    for (char c : value) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+std::string SqliteDialect::date(std::string_view stored) const
+{
+    return text(stored);
+}
+
+std::string SqliteDialect::boolean(bool value) const
+{
+    return value ? "-1" : "0";
+}
+
+std::string SqliteDialect::conditionValue(const std::string &condition) const
+{
+    return "(-" + condition + ")";
+}
+
+std::string SqliteDialect::yesNoTest(const std::string &value, bool wantTrue) const
+{
+    // Any non-zero value is Yes: data written as 1 must match as well as -1.
+    return "(" + value + (wantTrue ? " <> 0)" : " = 0)");
+}
+
+std::string SqliteDialect::caseInsensitive(const std::string &operand) const
+{
+    return operand + " COLLATE NOCASE";
+}
+
+std::string SqliteDialect::concat(const std::vector<std::string> &parts) const
+{
+    return "jet_concat(" + joined(parts) + ")";
+}
+
+std::string SqliteDialect::textPlus(const std::string &a, const std::string &b) const
+{
+    return "(" + a + " || " + b + ")";
+}
+
+std::string SqliteDialect::floatDivide(const std::string &a, const std::string &b) const
+{
+    return "(CAST(" + a + " AS REAL) / " + b + ")";
+}
+
+std::string SqliteDialect::intDivide(const std::string &a, const std::string &b) const
+{
+    return "(jet_cint(" + a + ") / jet_cint(" + b + "))";
+}
+
+std::string SqliteDialect::modulo(const std::string &a, const std::string &b) const
+{
+    return "(jet_cint(" + a + ") % jet_cint(" + b + "))";
+}
+
+std::string SqliteDialect::power(const std::string &a, const std::string &b) const
+{
+    return "jet_pow(" + a + ", " + b + ")";
+}
+
+std::string SqliteDialect::bitwise(char op, const std::string &a, const std::string &b) const
+{
+    if (op == '^') // no XOR operator in SQLite
+        return "((" + a + " | " + b + ") - (" + a + " & " + b + "))";
+    return "(" + a + " " + op + " " + b + ")";
+}
+
+std::string SqliteDialect::bitNot(const std::string &a) const
+{
+    return "(~" + a + ")";
+}
+
+std::string SqliteDialect::datePlusDays(const std::string &date, const std::string &days) const
+{
+    return "jet_dateadd('d', " + days + ", " + date + ")";
+}
+
+std::string SqliteDialect::dateMinusDate(const std::string &a, const std::string &b) const
+{
+    return "(julianday(" + a + ") - julianday(" + b + "))";
+}
+
+std::string SqliteDialect::likeCharList(const std::string &value, const std::string &pattern) const
+{
+    return "jet_like(" + pattern + ", " + value + ")";
+}
+
+std::string SqliteDialect::function(std::string_view jetName,
+                                    const std::vector<std::string> &args) const
+{
+    for (const auto &m : mappings)
+        if (m.jet == jetName && (m.args < 0 || std::size_t(m.args) == args.size()))
+            return fill(m.sql, args);
+    return {};
+}
+
+std::string SqliteDialect::rankOver(const std::string &orderBy, bool withTies) const
+{
+    return std::string(withTies ? "rank()" : "row_number()") + " OVER (ORDER BY " + orderBy + ")";
+}
+
+std::string SqliteDialect::limit(long long n) const
+{
+    return " LIMIT " + std::to_string(n);
+}
+
+} // namespace ko::jet

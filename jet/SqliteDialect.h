@@ -1,0 +1,35 @@
+#pragma once
+
+#include "jet/SqlDialect.h"
+
+namespace ko::jet {
+
+/// SQLite's spelling. Relies on the functions of SqliteJetFunctions being registered.
+class SqliteDialect : public SqlDialect
+{
+public:
+    std::string name(std::string_view identifier) const override;
+    std::string text(std::string_view value) const override;
+    std::string date(std::string_view stored) const override;
+    std::string boolean(bool value) const override;
+    std::string conditionValue(const std::string &condition) const override;
+    std::string yesNoTest(const std::string &value, bool wantTrue) const override;
+    std::string caseInsensitive(const std::string &operand) const override;
+    std::string concat(const std::vector<std::string> &parts) const override;
+    std::string textPlus(const std::string &a, const std::string &b) const override;
+    std::string floatDivide(const std::string &a, const std::string &b) const override;
+    std::string intDivide(const std::string &a, const std::string &b) const override;
+    std::string modulo(const std::string &a, const std::string &b) const override;
+    std::string power(const std::string &a, const std::string &b) const override;
+    std::string bitwise(char op, const std::string &a, const std::string &b) const override;
+    std::string bitNot(const std::string &a) const override;
+    std::string datePlusDays(const std::string &date, const std::string &days) const override;
+    std::string dateMinusDate(const std::string &a, const std::string &b) const override;
+    std::string likeCharList(const std::string &value, const std::string &pattern) const override;
+    std::string function(std::string_view jetName,
+                         const std::vector<std::string> &args) const override;
+    std::string rankOver(const std::string &orderBy, bool withTies) const override;
+    std::string limit(long long n) const override;
+};
+
+} // namespace ko::jet

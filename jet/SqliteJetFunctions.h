@@ -1,0 +1,16 @@
+#pragma once
+
+struct sqlite3;
+
+namespace ko::jet {
+
+/// Registers the jet_* functions translated statements call (rounding half to even, Val,
+/// Format, DateAdd/DateDiff/DatePart, conversions, character-based Left/Mid/Right, …).
+/// They are deterministic and answer bad input with NULL or an error, never a crash.
+void registerJetFunctions(sqlite3 *db);
+
+/// Everything a connection needs before it runs translated statements: the functions, and
+/// "…" read as names only (otherwise SQLite turns an unknown quoted name into a string).
+void prepareJetConnection(sqlite3 *db);
+
+} // namespace ko::jet

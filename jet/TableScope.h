@@ -1,0 +1,51 @@
+#pragma once
+
+#include "shared/schema/SchemaCatalog.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ko::jet {
+
+/// A result column of a derived table or select list: its name and type.
+struct OutputColumn
+{
+    std::string name;
+    FieldType type = FieldType::Unknown;
+};
+
+/// The tables one SELECT (or UPDATE/DELETE) reads, by alias, so that column references find
+/// their types. Inner scopes see the outer ones, as correlated subqueries do.
+class TableScope
+{
+public:
+    TableScope(const schema::SchemaCatalog &schema, const TableScope *outer);
+
+    void addTable(std::string_view name, std::string_view alias);
+    void addDerived(std::string_view alias, std::vector<OutputColumn> columns);
+
+    /// Unknown when the column is not found (or the table is not in the schema).
+    FieldType columnType(std::string_view qualifier, std::string_view column) const;
+    bool knowsColumn(std::string_view qualifier, std::string_view column) const;
+    /// The columns `qualifier.*` (or `*` for an empty qualifier) stands for, as (alias, name);
+    /// false when a source is not in the schema.
+    bool expandStar(std::string_view qualifier,
+                    std::vector<std::pair<std::string, OutputColumn>> &out) const;
+
+private:
+    struct Source
+    {
+        std::string alias;
+        std::vector<OutputColumn> columns;
+        bool known = false;
+    };
+    const Source *find(std::string_view alias) const;
+    const OutputColumn *lookup(std::string_view qualifier, std::string_view column) const;
+
+    const schema::SchemaCatalog &m_schema;
+    const TableScope *m_outer;
+    std::vector<Source> m_sources;
+};
+
+} // namespace ko::jet
