@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -1065,6 +1066,16 @@ void fnFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (fmt.empty())
         return resultText(ctx, displayText(argv[0]));
     const bool numeric = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    static const std::array<std::array<std::string_view, 3>, 3> truth
+            = {{{"yes/no", "Yes", "No"}, {"true/false", "True", "False"}, {"on/off", "On", "Off"}}};
+    for (const auto &[name, yes, no] : truth) {
+        if (fmt.size() != name.size()
+            || sqlite3_strnicmp(fmt.c_str(), name.data(), int(name.size())))
+            continue;
+        const auto x = numeric ? std::optional<double>(sqlite3_value_double(argv[0]))
+                               : strictNumber(textOf(argv[0]));
+        return resultText(ctx, !x ? displayText(argv[0]) : std::string(*x != 0 ? yes : no));
+    }
     const bool datePattern = fmt.find_first_of("yYdDhHnNsS") != std::string::npos
                              || (fmt.find_first_of("mM") != std::string::npos
                                  && fmt.find_first_of("0#") == std::string::npos);
@@ -1081,12 +1092,6 @@ void fnFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         x = strictNumber(textOf(argv[0]));
     if (!x)
         return resultText(ctx, displayText(argv[0]));
-    if (sqlite3_strnicmp(fmt.c_str(), "yes/no", 7) == 0)
-        return resultText(ctx, *x != 0 ? "Yes" : "No");
-    if (sqlite3_strnicmp(fmt.c_str(), "true/false", 11) == 0)
-        return resultText(ctx, *x != 0 ? "True" : "False");
-    if (sqlite3_strnicmp(fmt.c_str(), "on/off", 7) == 0)
-        return resultText(ctx, *x != 0 ? "On" : "Off");
     resultText(ctx, formatNumber(*x, fmt));
 }
 

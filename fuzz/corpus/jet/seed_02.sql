@@ -1,0 +1,1 @@
+select K.MC, D.MC, V.Name from (KH K left outer join DQ D on K.DQID=D.ID) left outer join VIP V on K.LevelID=V.id order by K.ID

@@ -1,0 +1,1 @@
+select top 1 MC from KH order by LevelID

@@ -1,0 +1,1 @@
+select iif(YWYBZ,'是','否') as x, isnull(DQID), MC & ' ' & Amount from KH

@@ -1,0 +1,1 @@
+select IIf(IsNull(Max(ID)),1,Max(ID)+1) from KH

@@ -1,0 +1,1 @@
+select k.MC,a.* from Crm_LinkMan a inner join kh k on a.KHID=k.ID

@@ -1,0 +1,1 @@
+select * from KH where JoinDate = '2024-5-1'

@@ -1,0 +1,1 @@
+select * from KH where JoinDate between #6/30/2024# and #2024-01-01#

@@ -1,0 +1,1 @@
+select top 1 MC from KH where ZT=True union select top 1 MC from DQ where ParentCode=0

@@ -1,0 +1,1 @@
+update KH set ZT=True, JoinDate='2024-7-1' where ID=2

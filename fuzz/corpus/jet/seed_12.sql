@@ -1,0 +1,1 @@
+insert into KH values(9,'n',1,1,Yes,0,'2024-1-2',Null,1,'m')

@@ -1,0 +1,1 @@
+insert into KH(ID, MC, ZT) values(10, "New ""one""", -1)

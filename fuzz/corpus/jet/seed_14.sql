@@ -1,0 +1,1 @@
+insert into VIP select ID + 10, MC from DQ

@@ -1,0 +1,1 @@
+select count(*), sum(Amount) from KH where MC like 'a%' or MC = 'BETA'

@@ -1,0 +1,1 @@
+select distinct LevelID from KH order by LevelID desc

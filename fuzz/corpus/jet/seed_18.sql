@@ -1,0 +1,1 @@
+select LevelID, count(*) from KH group by LevelID having count(*) > 1

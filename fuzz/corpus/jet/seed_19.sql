@@ -1,0 +1,1 @@
+select MC from KH where ID in (select KHID from Crm_LinkMan)

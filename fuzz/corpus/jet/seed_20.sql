@@ -1,0 +1,1 @@
+select K.MC, L.Name from Crm_LinkMan L, KH K inner join DQ D on K.DQID = D.ID where L.KHID = K.ID

@@ -1,0 +1,1 @@
+select Switch(ID=1,'one',ID=2,'two') from KH

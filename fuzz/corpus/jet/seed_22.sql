@@ -1,0 +1,1 @@
+select Format(JoinDate, 'yyyy-mm-dd'), DateAdd('m', 1, JoinDate), DateDiff('d', JoinDate, Date()) from KH

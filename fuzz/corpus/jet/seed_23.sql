@@ -1,0 +1,1 @@
+select Left(MC,2), Right(MC,1), Mid(MC,2,3), Len(MC), InStr(MC,'a'), Trim(MC), UCase(MC) from KH

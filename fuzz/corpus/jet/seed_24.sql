@@ -1,0 +1,1 @@
+select CInt(Amount), CLng(Amount), CDbl(Amount), CStr(ID), Val(MC), Round(Amount, 1) from KH

@@ -1,0 +1,1 @@
+select distinctrow K.MC from KH K inner join Crm_LinkMan L on L.KHID = K.ID

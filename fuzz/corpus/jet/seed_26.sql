@@ -1,0 +1,1 @@
+select MC from KH where MC like '[a-c]%' and MC not like '[!x]_'

@@ -1,0 +1,1 @@
+select top 50 percent * from KH order by Amount desc

@@ -1,0 +1,1 @@
+select * from KH where Year(JoinDate) = Year(Now()) and Month(JoinDate) = 5

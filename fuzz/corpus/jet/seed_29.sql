@@ -1,0 +1,1 @@
+update KH K inner join DQ D on K.DQID = D.ID set K.Memo = D.MC where D.ID = 1

@@ -1,0 +1,1 @@
+select [Forms]![F1]![ID] from KH

@@ -1,0 +1,1 @@
+select MC from KH where MC = 'O''Brien [x] #1# & Not' -- trailing comment

@@ -1,0 +1,1 @@
+select /* comment */ ID from [Order Items] where [Qty] > 1

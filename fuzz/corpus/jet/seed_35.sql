@@ -1,0 +1,1 @@
+select (select count(*) from Crm_LinkMan L where L.KHID = K.ID) as n from KH K

@@ -1,0 +1,1 @@
+select MC from KH K where exists (select * from Crm_LinkMan L where L.KHID = K.ID)

@@ -1,0 +1,28 @@
+#include "tests/jet/JetFuzzEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace ko::jet::test {
+namespace {
+
+// Every seed and every input the fuzzer once broke us with goes through the fuzz entry again.
+TEST(JetCorpus, EveryCorpusFileTranslatesOrIsRefusedCleanly)
+{
+    const std::filesystem::path dir = KO_JET_CORPUS_DIR;
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_EQ(runJetFuzzInput(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()),
+                  0);
+    }
+}
+
+} // namespace
+} // namespace ko::jet::test
