@@ -1,0 +1,10 @@
+#include "tests/jet/JetFuzzEntry.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Run: ko_jet_fuzzer -dict=fuzz/jet.dict fuzz/corpus/jet
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    return ko::jet::test::runJetFuzzInput(data, size);
+}
