@@ -761,8 +761,9 @@ std::string JetRewriter::topWithTies(const Select &s, const std::string &rest,
     std::string keep = rank + " <= " + std::to_string(s.top);
     if (s.topPercent) {
         level2 += ", count(*) OVER () AS " + count;
-        keep = rank + " <= (0 - CAST((0 - " + std::to_string(s.top) + " * " + count
-               + " / 100.0) AS INTEGER))"; // ceil(n% of the rows)
+        const std::string share = "(" + std::to_string(s.top) + " * " + count + " / 100.0)";
+        keep = rank + " <= (CAST(" + share + " AS INTEGER) + (" + share + " > CAST(" + share
+               + " AS INTEGER)))"; // ceil(n% of the rows)
     }
     level2 += " FROM (" + level1 + ")";
     std::string sql = "SELECT " + joined(outer) + " FROM (" + level2 + ") WHERE " + keep;

@@ -225,7 +225,8 @@ std::string SqliteDialect::function(std::string_view jetName,
 
 std::string SqliteDialect::rankOver(const std::string &orderBy, bool withTies) const
 {
-    return std::string(withTies ? "rank()" : "row_number()") + " OVER (ORDER BY " + orderBy + ")";
+    const std::string window = orderBy.empty() ? "()" : "(ORDER BY " + orderBy + ")";
+    return std::string(withTies ? "rank()" : "row_number()") + " OVER " + window;
 }
 
 std::string SqliteDialect::limit(long long n) const

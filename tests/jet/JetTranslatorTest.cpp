@@ -113,6 +113,8 @@ TEST_F(JetTranslatorTest, QueriesReturnWhatJetReturns)
              "LevelID",
              {"1|2", "2|2"}},
             {"select top 50 percent ID from KH order by ID", {"1", "2"}},
+            {"select top 50 percent ID from KH where ID < 4 order by ID", {"1", "2"}},
+            {"select top 40 percent ID from KH where ID < 4 order by ID desc", {"3", "2"}},
             {"select top 1 MC from KH order by ID desc union all select top 1 MC from DQ "
              "where ID = 3",
              {"delta", "East"}},
@@ -183,6 +185,7 @@ TEST_F(JetTranslatorTest, QueriesReturnWhatJetReturns)
 TEST_F(JetTranslatorTest, TopWithoutOrderLimitsTheRowCount)
 {
     EXPECT_EQ(db.rows("select top 2 ID from KH").size(), 2u);
+    EXPECT_EQ(db.rows("select top 75 percent ID from KH").size(), 3u);
     EXPECT_EQ(db.rows("select top 1 ID from KH union all select top 1 ID from DQ").size(), 2u);
 }
 

@@ -1,0 +1,1 @@
+select top 50 percent false* frounion_LinkselectManKN
