@@ -2,6 +2,9 @@
 
 #include "shared/Error.h"
 
+#include <exception>
+#include <optional>
+
 namespace ko::db {
 
 Database::Database(std::unique_ptr<DbEngine> engine, jet::Dialect dialect,
@@ -15,27 +18,38 @@ Database::~Database() = default;
 
 jet::Translation Database::translate(std::string_view text) const
 {
-    return m_translator.translate(text);
+    // A provider request translates its text to learn its table and again to run it.
+    if (m_lastText && *m_lastText == text)
+        return m_lastTranslation;
+    jet::Translation t = m_translator.translate(text);
+    m_lastText = std::string(text);
+    m_lastTranslation = t;
+    return t;
 }
 
 std::string Database::prepare(std::string_view text, SqlForm form, Expect expect, bool *returnsRows)
 {
     const std::string statement(text);
-    // The hook sees the text as the client sent it, before anything can fail on it.
+    std::optional<jet::Translation> translated;
+    std::exception_ptr translationError;
+    if (form == SqlForm::Jet) {
+        try {
+            translated = translate(statement);
+        } catch (...) {
+            translationError = std::current_exception();
+        }
+        // Opening a statement as a query would run it: refused before anything happens.
+        if (translated && expect == Expect::Rows && !translated->returnsRows)
+            throw NotAQueryError();
+    }
+    // The hook sees every statement as the client sent it, also one that then fails.
     if (m_hook && !m_hook(statement))
         throw SqlError("Operation cancelled: the statement was refused by the server");
-    if (form == SqlForm::Native) {
-        if (returnsRows)
-            *returnsRows = true;
-        return statement;
-    }
-    jet::Translation t = m_translator.translate(statement);
-    // Opening a statement as a query would run it.
-    if (expect == Expect::Rows && !t.returnsRows)
-        throw NotAQueryError();
+    if (translationError)
+        std::rethrow_exception(translationError);
     if (returnsRows)
-        *returnsRows = t.returnsRows;
-    return std::move(t.sql);
+        *returnsRows = translated ? translated->returnsRows : true;
+    return translated ? std::move(translated->sql) : statement;
 }
 
 void Database::resolveTypes(DbCursor &cursor) const

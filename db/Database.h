@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,8 @@ private:
     jet::JetTranslator m_translator;
     const schema::SchemaCatalog &m_schema;
     StatementHook m_hook;
+    mutable std::optional<std::string> m_lastText;
+    mutable jet::Translation m_lastTranslation;
 };
 
 /// Rolls the transaction back unless it was committed.

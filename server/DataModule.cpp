@@ -104,8 +104,15 @@ DataModule::Resolved DataModule::resolve(const std::string &providerName, bool h
     if (ownText && (r.provider->generic || r.provider->sql.empty()))
         throw Error("Provider '" + r.provider->name + "' has no query of its own: send a query text");
     r.sql = ownText ? r.provider->sql : text;
-    r.targetTable = ownText && !r.provider->table.empty() ? r.provider->table
-                                                          : r.db->translate(r.sql).firstTable;
+    if (ownText && !r.provider->table.empty()) {
+        r.targetTable = r.provider->table;
+    } else {
+        try {
+            r.targetTable = r.db->translate(r.sql).firstTable;
+        } catch (const std::exception &) {
+            // The request itself reports what is wrong with the text, once it has been logged.
+        }
+    }
     if (applyFilter) {
         auto f = m_filters.find(lowered(queryName(*r.provider)));
         if (f != m_filters.end() && !f->second.empty())

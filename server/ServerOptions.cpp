@@ -8,7 +8,7 @@ namespace ko::server {
 
 std::string ServerOptions::usage()
 {
-    return "usage: KoServer [--home DIR] [--port P] [--listen ADDRESS] [--headless]\n"
+    return "usage: KoServer [--home DIR] [--port P (0: any free port)] [--listen ADDRESS] [--headless]\n"
            "       KoServer --init DIR       create a server folder with demonstration data\n"
            "       KoServer --regserver      register the module classes\n"
            "       KoServer --unregserver    remove their registration\n";
@@ -30,8 +30,9 @@ ServerOptions ServerOptions::parse(const std::vector<std::string> &args)
             const std::string &p = valueOf(i);
             int port = 0;
             auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), port);
-            if (ec != std::errc() || end != p.data() + p.size() || port < 1 || port > 65535)
-                throw Error("--port expects a number from 1 to 65535, not '" + p + "'");
+            // Port 0 lets the system choose a free port; the log names it.
+            if (ec != std::errc() || end != p.data() + p.size() || port < 0 || port > 65535)
+                throw Error("--port expects a number from 0 to 65535, not '" + p + "'");
             o.port = port;
         } else if (a == "--listen")
             o.listenAddress = valueOf(i);

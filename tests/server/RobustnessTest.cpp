@@ -1,0 +1,141 @@
+#include "server/DataService.h"
+#include "server/ServerApp.h"
+#include "server/init/DataFolder.h"
+#include "shared/Error.h"
+#include "tests/support/ServerFixture.h"
+
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <grpcpp/grpcpp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace ko;
+using ko::test::ServerFixture;
+using ::testing::HasSubstr;
+
+namespace {
+
+using RobustnessTest = ServerFixture;
+
+/// Writes raw bytes to the server's port, as a confused or hostile program would.
+void sendGarbage(int port, const std::string &bytes)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(std::uint16_t(port));
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
+        [[maybe_unused]] auto n = write(fd, bytes.data(), bytes.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    close(fd);
+}
+
+TEST_F(RobustnessTest, MalformedAndUnknownRequestsGetAnErrorAndTheModuleStaysUsable)
+{
+    wire::Request empty;
+    EXPECT_THAT(m_client->send(empty).error().message(), HasSubstr("Unknown or empty request"));
+    wire::Request reopen;
+    reopen.mutable_open()->set_class_name("Ledgra.datas");
+    EXPECT_THAT(m_client->send(reopen).error().message(), HasSubstr("already open"));
+    wire::Request badApply;
+    badApply.mutable_apply()->set_provider("pKh");
+    badApply.mutable_apply()->add_rows()->set_kind(wire::CHANGE_MODIFY); // no columns, no values
+    const auto r = m_client->send(badApply);
+    EXPECT_TRUE(r.has_error() || r.apply_result().error_count() == 1);
+    EXPECT_EQ(m_client->invoke("GetAccounts").toInt(), 0);
+}
+
+TEST_F(RobustnessTest, AStreamMustNameARegisteredClassFirst)
+{
+    transport::RemoteConnection c;
+    EXPECT_THROW(c.connect("127.0.0.1", m_server->port(), "No.Such.Class"), Error);
+    // Unregistering the classes stops new modules being created for socket clients.
+    const auto r = test::runProgram(test::ServerProcess::serverBinary(), {"--home", m_dir.path(), "--unregserver"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_THROW(c.connect("127.0.0.1", m_server->port(), "Ledgra.datas"), Error);
+    ASSERT_EQ(test::runProgram(test::ServerProcess::serverBinary(), {"--home", m_dir.path(), "--regserver"}).status, 0);
+    EXPECT_NO_THROW(c.connect("127.0.0.1", m_server->port(), "{7EC66AE4-5977-11D4-927E-0000210072AB}"));
+}
+
+TEST_F(RobustnessTest, GarbageOnThePortDoesNotStopTheServer)
+{
+    sendGarbage(m_server->port(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    sendGarbage(m_server->port(), std::string(100000, '\xff'));
+    sendGarbage(m_server->port(), "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n\x00\x00\x04\x08garbage");
+    EXPECT_TRUE(m_server->isRunning());
+    EXPECT_EQ(m_client->invoke("GetAccounts").toInt(), 0);
+    auto another = connectClient();
+    EXPECT_EQ(another->invoke("GetAccounts").toInt(), 0);
+}
+
+TEST_F(RobustnessTest, OversizedAndOddValuesAreRefusedNotFatal)
+{
+    const std::string huge(5 * 1024 * 1024, 'x');
+    EXPECT_THROW(m_client->execute("pTmp", "insert into KH(ID,BH,MC) values(?,?,?)",
+                                   {Value(1), Value("K1"), Value(huge)}),
+                 Error);
+    EXPECT_THROW(m_client->execute("pTmp", "insert into KH(ID,BH) values(?,?)", {Value(1)}), Error);
+    EXPECT_THROW(m_client->fetch("pTmp", 10, &huge), Error);
+    EXPECT_EQ(m_client->invoke("GetAccounts").toInt(), 0);
+}
+
+/// The transport in this process, so that the test can watch modules come and go.
+class InProcessServer
+{
+public:
+    explicit InProcessServer(const std::string &home)
+        : m_paths(home)
+        , m_service(m_paths, m_log)
+    {
+        grpc::ServerBuilder builder;
+        builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &m_port);
+        builder.RegisterService(&m_service);
+        m_server = builder.BuildAndStart();
+    }
+    ~InProcessServer() { m_server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(1)); }
+
+    int port() const { return m_port; }
+    int liveModules() const { return m_service.liveModules(); }
+
+    bool waitForModules(int n) const
+    {
+        for (int i = 0; i < 500 && liveModules() != n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return liveModules() == n;
+    }
+
+private:
+    server::ServerPaths m_paths;
+    server::ServerLog m_log;
+    server::DataService m_service;
+    int m_port = 0;
+    std::unique_ptr<grpc::Server> m_server;
+};
+
+TEST(ModuleLifetimeTest, AClientThatDisconnectsMidFetchFreesItsModule)
+{
+    test::TempDir dir;
+    test::ServerProcess::initFolder(dir.path());
+    InProcessServer server(dir.path());
+    {
+        transport::RemoteConnection c;
+        c.connect("127.0.0.1", server.port());
+        c.invoke("ConnectAct", {Value(0), Value(""), Value("001"), Value(""), Value("")});
+        for (int i = 1; i <= 50; ++i)
+            c.execute("pTmp", "insert into KH(ID,BH) values(" + std::to_string(i) + ",'K')");
+        const auto first = c.fetch("pKh", 10);
+        ASSERT_TRUE(first.more()); // a cursor is open on the server
+        EXPECT_TRUE(server.waitForModules(1));
+    } // the connection goes away without closing its cursor
+    EXPECT_TRUE(server.waitForModules(0));
+}
+
+} // namespace
