@@ -84,8 +84,9 @@ TEST_F(ProviderFetchTest, DescribesColumnTypesAndRoles)
     // Yes/no values arrive as booleans, not as the stored -1/0.
     ASSERT_EQ(p.rows_size(), 1);
     for (int i = 0; i < p.columns_size(); ++i) {
-        if (p.columns(i).name() == "ZT")
+        if (p.columns(i).name() == "ZT") {
             EXPECT_EQ(p.rows(0).values(i).kind_case(), wire::Value::kBoolValue);
+        }
     }
 }
 
