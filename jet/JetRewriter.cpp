@@ -715,8 +715,7 @@ const Expr *JetRewriter::orderKeyExpr(const Select &s, const Expr &key) const
 }
 
 std::string JetRewriter::topWithTies(const Select &s, const std::string &rest,
-                                     const std::vector<std::string> &names,
-                                     const std::vector<OutputColumn> &columns, bool &done)
+                                     const std::vector<std::string> &names, bool &done)
 {
     // SQLite has no FETCH … WITH TIES: rank the rows in a subquery and keep rank <= n.
     done = false;
@@ -739,7 +738,6 @@ std::string JetRewriter::topWithTies(const Select &s, const std::string &rest,
         for (const auto &[alias, col] : expanded)
             add(m_dialect.name(alias) + "." + m_dialect.name(col.name), col.name);
     }
-    (void)columns;
     std::vector<std::string> keys, window;
     for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
         const Expr &k = *orderKeyExpr(s, *s.orderBy[i].expr);
@@ -828,7 +826,7 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
 
     if (s.top > 0 && (!s.orderBy.empty() || s.topPercent)) {
         bool done = false;
-        std::string sql = topWithTies(s, rest, names, out.columns, done);
+        std::string sql = topWithTies(s, rest, names, done);
         if (done) {
             out.sql = sql;
             out.wrapped = true;

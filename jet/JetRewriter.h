@@ -69,8 +69,7 @@ private:
                                        std::vector<OutputColumn> &columns);
     std::string orderTerm(const ast::OrderItem &o);
     std::string topWithTies(const ast::Select &s, const std::string &fromAndRest,
-                            const std::vector<std::string> &names,
-                            const std::vector<OutputColumn> &columns, bool &done);
+                            const std::vector<std::string> &names, bool &done);
     const ast::Expr *orderKeyExpr(const ast::Select &s, const ast::Expr &key) const;
 
     std::string insert(const ast::Statement &st);
