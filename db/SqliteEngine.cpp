@@ -78,7 +78,7 @@ void SqliteEngine::open()
         close();
         throw;
     }
-    jet::registerJetFunctions(m_db);
+    jet::prepareJetConnection(m_db);
 }
 
 void SqliteEngine::close()
