@@ -7,12 +7,14 @@
 
 #include "db/SqliteEngine.h"
 #include "jet/JetTranslator.h"
+#include "protocol/RowCodec.h"
 #include "tests/support/DeltaBuilder.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
 #include "transport/RemoteConnection.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -98,6 +100,18 @@ double rawScan(const std::string &file, int &rows, std::size_t &bytes)
     return elapsed;
 }
 
+/// CPU seconds (user + system) a process has used so far.
+double cpuSeconds(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 15 && stat >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::stod(field);
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
 long peakResidentKb(int pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -141,18 +155,26 @@ int main(int argc, char **argv)
 
     test::ServerProcess server(dir.path());
     auto c = client(server.port());
+    // As at login: the user list is read first, which opens the account database.
+    c->fetchAll("pAppUser");
     const std::string text = CustomerQuery;
+    const double serverCpuBefore = cpuSeconds(server.pid());
+    const double clientCpuBefore = cpuSeconds(getpid());
     const auto start = Clock::now();
+    // Every packet is decoded into values, as a client dataset does.
     wire::Packet packet = c->fetch("pKh", 2000, &text);
+    const int columns = packet.columns_size();
+    long rows = long(wire::RowCodec::decode(packet.rows(), packet.row_count(), columns).size());
     const double firstPacket = seconds(Clock::now() - start);
-    long rows = packet.rows_size();
     while (packet.more()) {
         packet = c->fetchMore(packet.cursor(), 2000);
-        rows += packet.rows_size();
+        rows += long(wire::RowCodec::decode(packet.rows(), packet.row_count(), columns).size());
     }
     const double total = seconds(Clock::now() - start);
     std::printf("fetch: %ld rows in %.3f s (%.0f rows/s); first packet %.4f s (%.2f%% of total)\n", rows, total,
                 rows / total, firstPacket, 100.0 * firstPacket / total);
+    std::printf("       cpu: server %.3f s, client %.3f s\n", cpuSeconds(server.pid()) - serverCpuBefore,
+                cpuSeconds(getpid()) - clientCpuBefore);
     std::printf("raw SQLite scan of the same query: %d rows (%zu bytes of text) in %.3f s; fetch/raw ratio %.2f\n",
                 rawRows, rawBytes, raw, total / raw);
 

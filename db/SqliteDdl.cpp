@@ -42,12 +42,29 @@ std::string SqliteDdl::createTable(const schema::TableDef &table)
     return sql;
 }
 
+std::vector<std::string> SqliteDdl::createIndexes(const schema::TableDef &table)
+{
+    std::vector<std::string> out;
+    for (const auto &columns : table.indexes) {
+        std::string name = table.name, list;
+        for (const auto &c : columns) {
+            name += "_" + c;
+            list += (list.empty() ? "" : ",") + quoted(c);
+        }
+        out.push_back("CREATE INDEX IF NOT EXISTS " + quoted(name) + " ON " + quoted(table.name) + " (" + list + ")");
+    }
+    return out;
+}
+
 std::vector<std::string> SqliteDdl::createTables(const std::vector<const schema::TableDef *> &tables)
 {
     std::vector<std::string> out;
     out.reserve(tables.size());
-    for (const auto *t : tables)
+    for (const auto *t : tables) {
         out.push_back(createTable(*t));
+        for (auto &index : createIndexes(*t))
+            out.push_back(std::move(index));
+    }
     return out;
 }
 

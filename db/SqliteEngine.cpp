@@ -71,7 +71,7 @@ void SqliteEngine::open()
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     try {
-        executeScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+        executeScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-256;");
         // Reading a table through its schema verifies that the file is a database at all.
         executeScript("SELECT count(*) FROM sqlite_master;");
     } catch (...) {

@@ -16,8 +16,20 @@ void toWire(const ko::Value &v, Value *out)
         out->set_blob(v.bytes().data);
     else if (v.isDateTime())
         out->set_datetime(v.dateTime().text);
+    else if (v.isPendingBlob())
+        out->set_blob_omitted(true);
     else
         out->set_text(v.text());
+}
+
+void toWire(ko::Value &&v, Value *out)
+{
+    if (v.isText())
+        out->set_text(std::move(v).takeText());
+    else if (v.isBytes())
+        out->set_blob(std::move(v).takeBytes().data);
+    else
+        toWire(static_cast<const ko::Value &>(v), out);
 }
 
 ko::Value fromWire(const Value &v)
@@ -29,6 +41,7 @@ ko::Value fromWire(const Value &v)
     case Value::kText: return ko::Value(v.text());
     case Value::kBlob: return ko::Value(ko::Bytes{v.blob()});
     case Value::kDatetime: return ko::Value(ko::DateTime{v.datetime()});
+    case Value::kBlobOmitted: return ko::Value(ko::PendingBlob{});
     default: return {};
     }
 }

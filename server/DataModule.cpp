@@ -1,5 +1,6 @@
 #include "server/DataModule.h"
 
+#include "protocol/RowCodec.h"
 #include "protocol/WireConvert.h"
 #include "db/SqliteEngine.h"
 #include "server/ColumnRoles.h"
@@ -134,6 +135,8 @@ void DataModule::fetch(const wire::Fetch &request, wire::Packet &out)
         if (it == m_cursors.end())
             throw Error("Cursor " + std::to_string(request.cursor()) + " is not open");
         readPacket(it->first, it->second, request.packet_size(), out);
+        if (!out.more())
+            m_cursors.erase(it);
         return;
     }
     const Resolved r = resolve(request.provider(), request.has_command_text(), request.command_text(), true);
@@ -152,32 +155,76 @@ void DataModule::fetch(const wire::Fetch &request, wire::Packet &out)
     if (m_cursors.size() >= MaxOpenCursors)
         m_cursors.erase(m_cursors.begin()); // the oldest cursor gives way
     const std::uint64_t id = m_nextCursor++;
-    readPacket(id, open, request.packet_size(), out);
-    describeColumns(r, *open.cursor, out);
-    if (out.more())
-        m_cursors.emplace(id, std::move(open));
+    auto &stored = m_cursors.emplace(id, std::move(open)).first->second;
+    readPacket(id, stored, request.packet_size(), out);
+    describeColumns(r, *stored.cursor, out);
+    if (!out.more())
+        m_cursors.erase(id);
+}
+
+int DataModule::readEncoded(OpenCursor &open, int count, std::string &out)
+{
+    std::vector<db::Row> rows;
+    open.more = open.cursor->fetch(count, rows);
+    const auto &columns = open.cursor->columns();
+    for (const db::Row &row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            // Blobs stay on the server until the client reads one.
+            if (columns[i].type == FieldType::Blob && !row[i].isNull())
+                wire::RowCodec::appendPendingBlob(out);
+            else
+                wire::RowCodec::appendValue(out, row[i]);
+        }
+    }
+    return int(rows.size());
 }
 
 void DataModule::readPacket(std::uint64_t id, OpenCursor &open, int packetSize, wire::Packet &out)
 {
-    std::vector<db::Row> rows;
-    const bool more = open.cursor->fetch(packetSize, rows);
-    const auto &columns = open.cursor->columns();
-    for (const db::Row &row : rows) {
-        auto *wireRow = out.add_rows();
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            auto *v = wireRow->add_values();
-            // Blobs stay on the server until the client reads one.
-            if (columns[i].type == FieldType::Blob && !row[i].isNull())
-                v->set_blob_omitted(true);
-            else
-                wire::toWire(row[i], v);
+    std::string encoded = std::move(open.ahead);
+    int count = open.aheadRows;
+    open.ahead.clear();
+    open.aheadRows = 0;
+    if (packetSize > 0 && count > packetSize) {
+        // A smaller packet than the one read ahead: the rest waits for the next request.
+        const int columns = int(open.cursor->columns().size());
+        auto rows = wire::RowCodec::decode(encoded, count, columns);
+        encoded.clear();
+        for (int i = 0; i < count; ++i) {
+            std::string &target = i < packetSize ? encoded : open.ahead;
+            for (const Value &v : rows[std::size_t(i)])
+                wire::RowCodec::appendValue(target, v);
         }
+        open.aheadRows = count - packetSize;
+        count = packetSize;
+    } else if (open.more && (packetSize <= 0 || count < packetSize)) {
+        count += readEncoded(open, packetSize > 0 ? packetSize - count : 0, encoded);
     }
+    out.set_rows(std::move(encoded));
+    out.set_row_count(count);
+    const bool more = open.more || open.aheadRows > 0;
     out.set_more(more);
     out.set_cursor(more ? id : 0);
-    if (!more)
-        m_cursors.erase(id);
+    open.lastPacketSize = packetSize;
+    m_lastCursorServed = more ? id : 0;
+}
+
+void DataModule::prepareAhead()
+{
+    auto it = m_cursors.find(m_lastCursorServed);
+    m_lastCursorServed = 0;
+    if (it == m_cursors.end())
+        return;
+    OpenCursor &open = it->second;
+    if (!open.more || open.aheadRows > 0 || open.lastPacketSize <= 0)
+        return;
+    try {
+        open.aheadRows = readEncoded(open, open.lastPacketSize, open.ahead);
+    } catch (const std::exception &) {
+        // The request for these rows reads them again and reports the error itself.
+        open.ahead.clear();
+        open.aheadRows = 0;
+    }
 }
 
 void DataModule::describeColumns(const Resolved &r, const db::DbCursor &cursor, wire::Packet &out) const

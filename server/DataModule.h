@@ -28,6 +28,10 @@ public:
     /// Never throws: every failure becomes an error response carrying its text.
     wire::Response handle(const wire::Request &request);
 
+    /// Work done while the client reads the last answer: the next packet of a cursor that has
+    /// more rows is read from the database ahead of its request. Never throws.
+    void prepareAhead();
+
     schema::ModuleKind kind() const { return m_kind; }
     std::size_t openCursorCount() const { return m_cursors.size(); }
 
@@ -60,7 +64,10 @@ private:
     struct OpenCursor
     {
         std::unique_ptr<db::DbCursor> cursor;
-        std::vector<bool> blobColumns;
+        std::string ahead;  ///< rows read (and encoded) before their request
+        int aheadRows = 0;
+        bool more = true;   ///< whether the database has rows beyond `ahead`
+        int lastPacketSize = 0;
     };
 
     Resolved resolve(const std::string &providerName, bool hasCommandText, const std::string &text,
@@ -70,6 +77,8 @@ private:
     void providerNames(wire::ProviderNameList &out) const;
     void fetch(const wire::Fetch &request, wire::Packet &out);
     void readPacket(std::uint64_t id, OpenCursor &open, int packetSize, wire::Packet &out);
+    /// Reads up to `count` rows (all when count <= 0) and appends them in the packet encoding.
+    static int readEncoded(OpenCursor &open, int count, std::string &out);
     void describeColumns(const Resolved &r, const db::DbCursor &cursor, wire::Packet &out) const;
     void closeCursor(std::uint64_t id);
     void fetchBlob(const wire::FetchBlob &request, wire::BlobData &out);
@@ -88,6 +97,7 @@ private:
     std::map<std::uint64_t, OpenCursor> m_cursors;
     std::uint64_t m_nextCursor = 1;
     std::map<std::string, std::string> m_filters; // lower-case query name → filter text
+    std::uint64_t m_lastCursorServed = 0;
 };
 
 } // namespace ko::server

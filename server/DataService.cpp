@@ -66,6 +66,7 @@ grpc::Status DataService::Session(grpc::ServerContext *context,
     while (!context->IsCancelled() && stream->Read(&request)) {
         if (!stream->Write(module->handle(request)))
             break;
+        module->prepareAhead(); // while the client reads the answer
     }
     return grpc::Status::OK; // the module goes with the stream
 }

@@ -61,7 +61,7 @@ int Dms::getAccounts()
         request.mutable_fetch()->set_provider("dspAccounts");
         request.mutable_fetch()->set_packet_size(1);
         const wire::Response response = handle(request);
-        if (response.has_error() || response.packet().rows_size() == 0)
+        if (response.has_error() || response.packet().row_count() == 0)
             return -1;
         if (response.packet().cursor() != 0) {
             wire::Request close;

@@ -118,6 +118,8 @@ std::string Value::toText() const
         return text();
     if (isBytes())
         return bytes().data;
+    if (isPendingBlob())
+        return {};
     const std::string &dt = dateTime().text;
     if (dt.size() == 19 && dt.compare(10, 9, " 00:00:00") == 0)
         return dt.substr(0, 10);

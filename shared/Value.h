@@ -44,6 +44,12 @@ struct DateTime
     bool operator==(const DateTime &) const = default;
 };
 
+/// A blob the server left out of a packet: it is read when first needed.
+struct PendingBlob
+{
+    bool operator==(const PendingBlob &) const = default;
+};
+
 /// One cell: Null is distinct from empty text and from 0.
 class Value
 {
@@ -59,6 +65,7 @@ public:
     Value(std::string_view v) : m_v(std::string(v)) {}
     Value(Bytes v) : m_v(std::move(v)) {}
     Value(DateTime v) : m_v(std::move(v)) {}
+    Value(PendingBlob v) : m_v(v) {}
 
     bool isNull() const { return std::holds_alternative<std::monostate>(m_v); }
     bool isInt() const { return std::holds_alternative<std::int64_t>(m_v); }
@@ -67,6 +74,7 @@ public:
     bool isText() const { return std::holds_alternative<std::string>(m_v); }
     bool isBytes() const { return std::holds_alternative<Bytes>(m_v); }
     bool isDateTime() const { return std::holds_alternative<DateTime>(m_v); }
+    bool isPendingBlob() const { return std::holds_alternative<PendingBlob>(m_v); }
     bool isNumber() const { return isInt() || isDouble() || isBool(); }
 
     std::int64_t toInt() const;
@@ -76,13 +84,15 @@ public:
     /// dates as stored (a midnight time is left out), Null as empty text.
     std::string toText() const;
     const std::string &text() const { return std::get<std::string>(m_v); }
+    std::string takeText() && { return std::move(std::get<std::string>(m_v)); }
+    Bytes takeBytes() && { return std::move(std::get<Bytes>(m_v)); }
     const Bytes &bytes() const { return std::get<Bytes>(m_v); }
     const DateTime &dateTime() const { return std::get<DateTime>(m_v); }
 
     bool operator==(const Value &) const = default;
 
 private:
-    std::variant<std::monostate, std::int64_t, double, bool, std::string, Bytes, DateTime> m_v;
+    std::variant<std::monostate, std::int64_t, double, bool, std::string, Bytes, DateTime, PendingBlob> m_v;
 };
 
 /// Normalises a date text ("2024-5-1", "2024-05-01 8:05", "2024/05/01") to "YYYY-MM-DD HH:MM:SS";

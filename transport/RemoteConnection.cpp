@@ -1,5 +1,6 @@
 #include "transport/RemoteConnection.h"
 
+#include "protocol/RowCodec.h"
 #include "protocol/WireConvert.h"
 #include "shared/Error.h"
 
@@ -120,13 +121,8 @@ ResultSet RemoteConnection::collect(const wire::Packet &first, int packetSize)
     result.columns.assign(first.columns().begin(), first.columns().end());
     wire::Packet packet = first;
     for (;;) {
-        for (const auto &row : packet.rows()) {
-            std::vector<Value> values;
-            values.reserve(std::size_t(row.values_size()));
-            for (const auto &v : row.values())
-                values.push_back(v.kind_case() == wire::Value::kBlobOmitted ? Value(Bytes{}) : wire::fromWire(v));
-            result.rows.push_back(std::move(values));
-        }
+        for (auto &row : wire::RowCodec::decode(packet.rows(), packet.row_count(), int(result.columns.size())))
+            result.rows.push_back(std::move(row));
         if (!packet.more())
             break;
         packet = fetchMore(packet.cursor(), packetSize);

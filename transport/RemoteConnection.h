@@ -52,7 +52,7 @@ public:
     ResultSet fetchAll(const std::string &provider, const std::string *commandText = nullptr,
                        int packetSize = 2000);
     /// Reads the packets that follow `first` and returns every row; blobs left on the server
-    /// come back as empty binary values.
+    /// come back as pending blobs.
     ResultSet collect(const wire::Packet &first, int packetSize = 2000);
     std::int64_t execute(const std::string &provider, const std::string &commandText,
                          const std::vector<Value> &params = {});

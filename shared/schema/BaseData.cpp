@@ -11,7 +11,8 @@ void defineRegionsAndDepartments(SchemaBuilder &b)
     b.table("DQ")
             .cols("ID int; ParentCode int; MC text 12; ZT bool; S1 text 50; S2 text 50; F1 float; "
                   "F2 float")
-            .key({"ID"});
+            .key({"ID"})
+            .index({"ParentCode"});
     b.provider("pDq", "DQ",
                {"SELECT A.MC  AS ParentName, B.*", "FROM  DQ AS B LEFT JOIN  DQ AS A ON "
                                                    "B.ParentCode=A.ID"})
@@ -20,7 +21,8 @@ void defineRegionsAndDepartments(SchemaBuilder &b)
     b.table("BM")
             .cols("ID int; ParentCode int; ZT bool; S1 text 50; S2 text 50; MC text 50 名称; "
                   "JE float; F1 float; F2 float")
-            .key({"ID"});
+            .key({"ID"})
+            .index({"ParentCode"});
     // ParentName is the parent's MC, so it is as wide as MC.
     b.provider("pBm", "BM",
                {"SELECT A.MC  AS ParentName, B.*", "FROM  BM AS B LEFT JOIN  BM AS A ON "
@@ -34,7 +36,9 @@ void defineClassifications(SchemaBuilder &b)
     b.table("Pub_Project")
             .cols("ItemType int; TypeName text 50; ParentCode int; ZT bool; S1 text 50; "
                   "S2 text 50; F1 float; F2 float")
-            .key({"ItemType"});
+            .key({"ItemType"})
+            .index({"ParentCode"})
+            .index({"TypeName"});
     b.provider("pPub_Project", "Pub_Project",
                {"SELECT A.TypeName AS ParentName, B.*",
                 "FROM Pub_Project AS B LEFT JOIN Pub_Project AS A ON B.ParentCode=A.ItemType"})

@@ -25,7 +25,10 @@ void defineCustomerTable(SchemaBuilder &b)
             .format("YXJE", "#,0.00")
             .format("QMJE", "#,0.00")
             .format("XYED", "#,#.##")
-            .key({"ID"});
+            .key({"ID"})
+            .index({"BH"}) // the customer list is ordered by number
+            .index({"DQID"})
+            .index({"MC"});
     b.provider("pKh", "KH",
                {"select K.*, D.MC as aDQMC, VIPName,K.QMJE-K.YXJE as aSJJE ",
                 "from (KH K left outer join DQ D on K.DQID=D.ID) left outer join VIP V on "
@@ -40,7 +43,7 @@ void defineCustomerTable(SchemaBuilder &b)
 void followUp(SchemaBuilder &b, const std::string &table, std::string_view columns,
               std::string_view key)
 {
-    b.table(table).cols(columns).key({key});
+    b.table(table).cols(columns).key({key}).index({"CustId"});
     b.provider("p" + table, table,
                {"select k.QC,a.*", "from " + table + " a inner join kh k on a.custid=k.id"})
             .readOnly("QC text 40");

@@ -35,7 +35,9 @@ void defineEmployees(SchemaBuilder &b)
                   "LZYY text 100; V1 text 50; V2 text 50; V3 text 50; V4 text 50; V5 text 50; "
                   "F3 int; F4 int; F5 int; F6 int")
             .format("JBGZ", "#,0.00")
-            .key({"ID"});
+            .key({"ID"})
+            .index({"BH"})
+            .index({"BMID"});
     // Only a fallback: the employee list always sends its own query text. The display
     // columns are as wide as the names they show (BM.MC, YGLB.MC).
     b.provider("pYg", "YG",

@@ -36,6 +36,8 @@ struct TableDef
     std::vector<ColumnDef> columns;
     KeyKind keyKind = KeyKind::Columns;
     std::vector<std::string> key;
+    /// Secondary indexes, each a list of columns, for the lookups and orders lists use.
+    std::vector<std::vector<std::string>> indexes;
 
     const ColumnDef *column(std::string_view name) const;
     bool isKeyColumn(std::string_view name) const;

@@ -148,6 +148,19 @@ SchemaBuilder &SchemaBuilder::noKey()
     return *this;
 }
 
+SchemaBuilder &SchemaBuilder::index(std::initializer_list<std::string_view> columns)
+{
+    TableDef &t = currentTable();
+    std::vector<std::string> index;
+    for (auto c : columns) {
+        if (!t.column(c))
+            throw std::logic_error("schema: index column " + std::string(c) + " not in " + t.name);
+        index.emplace_back(c);
+    }
+    t.indexes.push_back(std::move(index));
+    return *this;
+}
+
 SchemaBuilder &SchemaBuilder::provider(std::string name, std::string table,
                                        std::initializer_list<std::string_view> sqlLines,
                                        DatabaseKind database)

@@ -26,6 +26,8 @@ public:
     SchemaBuilder &key(std::initializer_list<std::string_view> columns);
     SchemaBuilder &keyAll();
     SchemaBuilder &noKey();
+    /// A secondary index over the given columns of the current table.
+    SchemaBuilder &index(std::initializer_list<std::string_view> columns);
 
     /// A provider over `table` whose SQL is the given lines joined with line breaks.
     SchemaBuilder &provider(std::string name, std::string table,

@@ -1,3 +1,4 @@
+#include "protocol/RowCodec.h"
 #include "protocol/WireConvert.h"
 #include "shared/Error.h"
 #include "tests/support/ServerFixture.h"
@@ -34,17 +35,17 @@ TEST_F(ProviderFetchTest, ServesAQueryInSuccessivePacketsWithoutRerunningIt)
 {
     addCustomers(4500);
     wire::Packet first = m_client->fetch("pKh", 2000);
-    EXPECT_EQ(first.rows_size(), 2000);
+    EXPECT_EQ(first.row_count(), 2000);
     EXPECT_TRUE(first.more());
     ASSERT_NE(first.cursor(), 0u);
     // A row another client adds after the first packet is not seen: the cursor keeps reading
     // the result it started with.
     connectClient()->execute("pTmp", "insert into KH(ID,BH,MC) values(99999,'Z9','late')");
     wire::Packet second = m_client->fetchMore(first.cursor(), 2000);
-    EXPECT_EQ(second.rows_size(), 2000);
+    EXPECT_EQ(second.row_count(), 2000);
     EXPECT_EQ(second.columns_size(), 0) << "column metadata travels with the first packet only";
     wire::Packet third = m_client->fetchMore(first.cursor(), 2000);
-    EXPECT_EQ(third.rows_size(), 500);
+    EXPECT_EQ(third.row_count(), 500);
     EXPECT_FALSE(third.more());
     EXPECT_EQ(third.cursor(), 0u);
     EXPECT_THROW(m_client->fetchMore(first.cursor(), 2000), Error) << "a finished cursor is closed";
@@ -82,10 +83,11 @@ TEST_F(ProviderFetchTest, DescribesColumnTypesAndRoles)
     EXPECT_EQ(column(p, "MC")->size(), 20);
     EXPECT_EQ(column(p, "MC")->caption(), "简称");
     // Yes/no values arrive as booleans, not as the stored -1/0.
-    ASSERT_EQ(p.rows_size(), 1);
+    const auto rows = wire::RowCodec::decode(p.rows(), p.row_count(), p.columns_size());
+    ASSERT_EQ(rows.size(), 1u);
     for (int i = 0; i < p.columns_size(); ++i) {
         if (p.columns(i).name() == "ZT") {
-            EXPECT_EQ(p.rows(0).values(i).kind_case(), wire::Value::kBoolValue);
+            EXPECT_TRUE(rows[0][std::size_t(i)].isBool());
         }
     }
 }
@@ -162,13 +164,14 @@ TEST_F(ProviderFetchTest, BlobsStayOnTheServerUntilAskedFor)
     m_client->execute("pTmp", "insert into YG_Pict(ID,YGID,Ext,pict) values(?,?,?,?)",
                       {Value(1), Value(5), Value(".jpg"), Value(Bytes{picture})});
     const wire::Packet p = m_client->fetch("pYg_Pict", 2000);
-    ASSERT_EQ(p.rows_size(), 1);
+    ASSERT_EQ(p.row_count(), 1);
     int pict = -1;
     for (int i = 0; i < p.columns_size(); ++i)
         if (p.columns(i).name() == "pict")
             pict = i;
     ASSERT_GE(pict, 0);
-    EXPECT_EQ(p.rows(0).values(pict).kind_case(), wire::Value::kBlobOmitted);
+    const auto rows = wire::RowCodec::decode(p.rows(), p.row_count(), p.columns_size());
+    EXPECT_TRUE(rows[0][std::size_t(pict)].isPendingBlob());
 
     wire::Request r;
     auto *b = r.mutable_fetch_blob();

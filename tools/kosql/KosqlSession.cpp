@@ -190,7 +190,7 @@ void KosqlSession::printResult(const transport::ResultSet &result)
     for (const auto &row : result.rows) {
         std::vector<std::string> cells;
         for (const Value &v : row)
-            cells.push_back(v.isBytes() ? "(blob)" : v.toText());
+            cells.push_back(v.isBytes() || v.isPendingBlob() ? "(blob)" : v.toText());
         table.addRow(std::move(cells));
     }
     m_out << (m_options.csv ? table.csv() : table.aligned());

@@ -1,0 +1,173 @@
+#include "protocol/RowCodec.h"
+
+#include "shared/Error.h"
+
+#include <cstring>
+
+namespace ko::wire {
+
+namespace {
+
+enum Tag : unsigned char {
+    TagNull = 0,
+    TagInt = 1,
+    TagFloat = 2,
+    TagFalse = 3,
+    TagTrue = 4,
+    TagText = 5,
+    TagBlob = 6,
+    TagDateTime = 7,
+    TagPendingBlob = 8,
+};
+
+void appendVarint(std::string &out, std::uint64_t v)
+{
+    while (v >= 0x80) {
+        out += char((v & 0x7F) | 0x80);
+        v >>= 7;
+    }
+    out += char(v);
+}
+
+void appendBytes(std::string &out, Tag tag, const std::string &bytes)
+{
+    out += char(tag);
+    appendVarint(out, bytes.size());
+    out += bytes;
+}
+
+/// Reads forward through a buffer, refusing to run past its end.
+class Reader
+{
+public:
+    explicit Reader(std::string_view data) : m_data(data) {}
+
+    bool atEnd() const { return m_pos == m_data.size(); }
+
+    unsigned char byte()
+    {
+        need(1);
+        return static_cast<unsigned char>(m_data[m_pos++]);
+    }
+
+    std::uint64_t varint()
+    {
+        std::uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const unsigned char b = byte();
+            v |= std::uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        throw Error("Malformed packet: a number is too long");
+    }
+
+    std::string bytes()
+    {
+        const std::uint64_t n = varint();
+        need(n);
+        std::string s(m_data.substr(m_pos, std::size_t(n)));
+        m_pos += std::size_t(n);
+        return s;
+    }
+
+    double float64()
+    {
+        need(8);
+        std::uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i)
+            bits = (bits << 8) | static_cast<unsigned char>(m_data[m_pos + std::size_t(i)]);
+        m_pos += 8;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+
+private:
+    void need(std::uint64_t n) const
+    {
+        if (n > m_data.size() - m_pos)
+            throw Error("Malformed packet: the row data ends early");
+    }
+
+    std::string_view m_data;
+    std::size_t m_pos = 0;
+};
+
+ko::Value readValue(Reader &r)
+{
+    switch (r.byte()) {
+    case TagNull: return {};
+    case TagInt: {
+        const std::uint64_t z = r.varint();
+        return ko::Value(std::int64_t((z >> 1) ^ (~(z & 1) + 1)));
+    }
+    case TagFloat: return ko::Value(r.float64());
+    case TagFalse: return ko::Value(false);
+    case TagTrue: return ko::Value(true);
+    case TagText: return ko::Value(r.bytes());
+    case TagBlob: return ko::Value(ko::Bytes{r.bytes()});
+    case TagDateTime: return ko::Value(ko::DateTime{r.bytes()});
+    case TagPendingBlob: return ko::Value(ko::PendingBlob{});
+    default: throw Error("Malformed packet: unknown value tag");
+    }
+}
+
+} // namespace
+
+void RowCodec::appendValue(std::string &out, const ko::Value &v)
+{
+    if (v.isNull()) {
+        out += char(TagNull);
+    } else if (v.isBool()) {
+        out += char(v.toBool() ? TagTrue : TagFalse);
+    } else if (v.isInt()) {
+        const std::int64_t n = v.toInt();
+        out += char(TagInt);
+        appendVarint(out, (std::uint64_t(n) << 1) ^ std::uint64_t(n >> 63));
+    } else if (v.isDouble()) {
+        const double d = v.toDouble();
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        out += char(TagFloat);
+        for (int i = 0; i < 8; ++i)
+            out += char((bits >> (8 * i)) & 0xFF);
+    } else if (v.isText()) {
+        appendBytes(out, TagText, v.text());
+    } else if (v.isBytes()) {
+        appendBytes(out, TagBlob, v.bytes().data);
+    } else if (v.isDateTime()) {
+        appendBytes(out, TagDateTime, v.dateTime().text);
+    } else {
+        appendPendingBlob(out);
+    }
+}
+
+void RowCodec::appendPendingBlob(std::string &out)
+{
+    out += char(TagPendingBlob);
+}
+
+std::vector<std::vector<ko::Value>> RowCodec::decode(std::string_view data, int rowCount, int columnCount)
+{
+    if (rowCount < 0 || columnCount < 0)
+        throw Error("Malformed packet: negative row or column count");
+    Reader r(data);
+    std::vector<std::vector<ko::Value>> rows;
+    // Every cell takes at least one byte, so the counts cannot claim more than the data holds.
+    if (std::uint64_t(rowCount) * std::uint64_t(columnCount) > data.size())
+        throw Error("Malformed packet: more cells announced than sent");
+    rows.reserve(std::size_t(rowCount));
+    for (int i = 0; i < rowCount; ++i) {
+        std::vector<ko::Value> row;
+        row.reserve(std::size_t(columnCount));
+        for (int c = 0; c < columnCount; ++c)
+            row.push_back(readValue(r));
+        rows.push_back(std::move(row));
+    }
+    if (!r.atEnd())
+        throw Error("Malformed packet: data left after the last row");
+    return rows;
+}
+
+} // namespace ko::wire
