@@ -90,6 +90,33 @@ TEST_F(IdatasTest, GetTableNamesListsUserTablesOnly)
     EXPECT_NE(names.back(), '|');
 }
 
+TEST_F(IdatasTest, GetTableNamesOfADatabaseWithoutTablesIsEmpty)
+{
+    std::filesystem::create_directories(m_dir.path() + "data/009");
+    db::SqliteOptions options{m_dir.path() + "data/009/KoData.mdb", true};
+    db::SqliteEngine(options).open();
+    auto c = connectClient(false);
+    ASSERT_EQ(connectAct(*c, 0, "009").toInt(), 0);
+    EXPECT_EQ(c->invoke("GetTableNames").toText(), "");
+}
+
+TEST_F(IdatasTest, WithoutTheSystemDatabaseItsRequestsFail)
+{
+    std::filesystem::remove(m_dir.path() + "data/KoSys.mdb");
+    auto c = connectClient(false);
+    EXPECT_EQ(c->invoke("GetAccounts").toInt(), -1);
+    for (const char *provider : {"dspAccounts", "pVersionInfor"}) {
+        try {
+            c->fetch(provider, 10);
+            ADD_FAILURE() << provider;
+        } catch (const Error &e) {
+            EXPECT_THAT(e.what(), HasSubstr("KoSys.mdb"));
+        }
+    }
+    EXPECT_EQ(connectAct(*c, 0, "001").toInt(), 0) << "the account database does not need it";
+    EXPECT_NO_THROW(c->fetchAll("pAppUser"));
+}
+
 TEST_F(IdatasTest, SetFilterNarrowsTheQueryUntilSwitchedOff)
 {
     exec("insert into KH(ID,BH,MC) values(1,'K1','甲')");

@@ -111,6 +111,22 @@ TEST_F(ProviderFetchTest, CommandTextReplacesTheProvidersQuery)
     EXPECT_EQ(rows.front()[0].toInt(), 5);
 }
 
+TEST_F(ProviderFetchTest, ParametersAreListedAndBound)
+{
+    addCustomers(3);
+    const std::string text = "select ID from KH where ID >= ? and MC <> ?";
+    wire::Request r;
+    r.mutable_get_params()->set_provider("pTmp");
+    r.mutable_get_params()->set_has_command_text(true);
+    r.mutable_get_params()->set_command_text(text);
+    const auto params = m_client->call(r).params();
+    ASSERT_EQ(params.params_size(), 2);
+    EXPECT_EQ(params.params(0).name(), "Param1");
+    const auto p = m_client->fetch("pTmp", 10, &text, {Value(2), Value("客户3")});
+    EXPECT_EQ(p.row_count(), 1);
+    EXPECT_THROW(m_client->fetch("pTmp", 10, &text, {Value(2)}), Error) << "a missing parameter";
+}
+
 TEST_F(ProviderFetchTest, MainWindowCustomerQueryNarrowsByRegionAndDirectSubregions)
 {
     exec("insert into DQ(ID,ParentCode,MC) values(2,1,'华东')");
