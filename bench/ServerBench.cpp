@@ -28,9 +28,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const char *const CustomerQuery =
-    " select K.*,D.MC as aDQMC,VIPName, K.QMJE-K.YXJE as aSJJE  from (KH K left outer join DQ D on "
-    "K.DQID=D.ID) left outer join VIP V on K.LevelID=V.id where 1=1  order by K.BH";
+const char *const CustomerQuery
+        = " select K.*,D.MC as aDQMC,VIPName, K.QMJE-K.YXJE as aSJJE  from (KH K left outer join "
+          "DQ D on "
+          "K.DQID=D.ID) left outer join VIP V on K.LevelID=V.id where 1=1  order by K.BH";
 
 double seconds(Clock::duration d)
 {
@@ -54,22 +55,42 @@ void seedCustomers(const std::string &file, int count)
         engine.execute("insert into DQ(ID,ParentCode,MC) values(?,1,?)",
                        {Value(100 + r), Value("地区" + std::to_string(r))});
     for (int v = 1; v <= 10; ++v)
-        engine.execute("insert into VIP(ID,VIPName,LevelID) values(?,?,1)", {Value(v), Value("会员" + std::to_string(v))});
+        engine.execute("insert into VIP(ID,VIPName,LevelID) values(?,?,1)",
+                       {Value(v), Value("会员" + std::to_string(v))});
     char bh[16];
     for (int i = 1; i <= count; ++i) {
         std::snprintf(bh, sizeof bh, "K%06d", i);
         engine.execute(
-            "insert into KH(ID,BH,MC,QC,DQID,LXR,DH,CZ,DZ,YB,WZ,DY,KHYH,YHZH,NSH,QCJE,YXJE,XYED,ZT,S1,BZ,"
-            "Laiy,Zhuangt,Xingy,LevelID,QMJE) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {Value(i), Value(bh), Value("客户简称" + std::to_string(i % 1000)),
-             Value(repeatText("全称", 8) + std::to_string(i)), Value(101 + i % 20), Value("联系人甲"),
-             Value("021-5555" + std::to_string(1000 + i % 9000)), Value("021-66661234"),
-             Value(repeatText("路", 12) + std::to_string(i) + "号"), Value("200000"),
-             Value("www.example" + std::to_string(i % 100) + ".com"), Value("sales@example.com"),
-             Value("示范银行上海分行"), Value("6222021234567890"), Value("91310000MA1K000000"),
-             Value(1000.5 + i % 77), Value(200.25), Value(50000.0), Value(i % 50 == 0),
-             Value("KHJC"), Value(repeatText("备注", 10)), Value("电话营销"), Value("潜在客户"),
-             Value("A级"), Value(1 + i % 10), Value(3000.0 + i % 13)});
+                "insert into "
+                "KH(ID,BH,MC,QC,DQID,LXR,DH,CZ,DZ,YB,WZ,DY,KHYH,YHZH,NSH,QCJE,YXJE,XYED,ZT,S1,BZ,"
+                "Laiy,Zhuangt,Xingy,LevelID,QMJE) "
+                "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                {Value(i),
+                 Value(bh),
+                 Value("客户简称" + std::to_string(i % 1000)),
+                 Value(repeatText("全称", 8) + std::to_string(i)),
+                 Value(101 + i % 20),
+                 Value("联系人甲"),
+                 Value("021-5555" + std::to_string(1000 + i % 9000)),
+                 Value("021-66661234"),
+                 Value(repeatText("路", 12) + std::to_string(i) + "号"),
+                 Value("200000"),
+                 Value("www.example" + std::to_string(i % 100) + ".com"),
+                 Value("sales@example.com"),
+                 Value("示范银行上海分行"),
+                 Value("6222021234567890"),
+                 Value("91310000MA1K000000"),
+                 Value(1000.5 + i % 77),
+                 Value(200.25),
+                 Value(50000.0),
+                 Value(i % 50 == 0),
+                 Value("KHJC"),
+                 Value(repeatText("备注", 10)),
+                 Value("电话营销"),
+                 Value("潜在客户"),
+                 Value("A级"),
+                 Value(1 + i % 10),
+                 Value(3000.0 + i % 13)});
     }
     engine.commit();
 }
@@ -171,11 +192,12 @@ int main(int argc, char **argv)
         rows += long(wire::RowCodec::decode(packet.rows(), packet.row_count(), columns).size());
     }
     const double total = seconds(Clock::now() - start);
-    std::printf("fetch: %ld rows in %.3f s (%.0f rows/s); first packet %.4f s (%.2f%% of total)\n", rows, total,
-                rows / total, firstPacket, 100.0 * firstPacket / total);
-    std::printf("       cpu: server %.3f s, client %.3f s\n", cpuSeconds(server.pid()) - serverCpuBefore,
-                cpuSeconds(getpid()) - clientCpuBefore);
-    std::printf("raw SQLite scan of the same query: %d rows (%zu bytes of text) in %.3f s; fetch/raw ratio %.2f\n",
+    std::printf("fetch: %ld rows in %.3f s (%.0f rows/s); first packet %.4f s (%.2f%% of total)\n",
+                rows, total, rows / total, firstPacket, 100.0 * firstPacket / total);
+    std::printf("       cpu: server %.3f s, client %.3f s\n",
+                cpuSeconds(server.pid()) - serverCpuBefore, cpuSeconds(getpid()) - clientCpuBefore);
+    std::printf("raw SQLite scan of the same query: %d rows (%zu bytes of text) in %.3f s; "
+                "fetch/raw ratio %.2f\n",
                 rawRows, rawBytes, raw, total / raw);
 
     // Apply: each update its own request, as an edit window applies at once.
@@ -200,7 +222,8 @@ int main(int argc, char **argv)
         open.push_back(client(server.port()));
         open.back()->fetch("pKh", 2000);
     }
-    std::printf("memory: server peak resident %ld KiB before, %ld KiB with %d sessions holding open pKh "
+    std::printf("memory: server peak resident %ld KiB before, %ld KiB with %d sessions holding "
+                "open pKh "
                 "cursors (%.0f KiB per session)\n",
                 before, peakResidentKb(server.pid()), sessions,
                 double(peakResidentKb(server.pid()) - before) / sessions);

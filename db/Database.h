@@ -58,7 +58,8 @@ public:
 private:
     enum class Expect { Any, Rows };
     /// Translates (for Jet texts) and passes the statement hook; returns the engine's text.
-    std::string prepare(std::string_view text, SqlForm form, Expect expect, bool *returnsRows = nullptr);
+    std::string prepare(std::string_view text, SqlForm form, Expect expect,
+                        bool *returnsRows = nullptr);
     void resolveTypes(DbCursor &cursor) const;
 
     std::unique_ptr<DbEngine> m_engine;

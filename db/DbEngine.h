@@ -27,7 +27,9 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 
-    virtual std::unique_ptr<DbCursor> query(const std::string &sql, const std::vector<Value> &params) = 0;
+    virtual std::unique_ptr<DbCursor> query(const std::string &sql,
+                                            const std::vector<Value> &params)
+            = 0;
     /// Runs a statement and returns the number of rows it changed.
     virtual std::int64_t execute(const std::string &sql, const std::vector<Value> &params) = 0;
     /// Names of a statement's parameters ("" for a bare "?"), without running it.

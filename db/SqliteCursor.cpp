@@ -17,10 +17,14 @@ std::string textOrEmpty(const char *s)
 FieldType typeOfStorage(int storage)
 {
     switch (storage) {
-    case SQLITE_INTEGER: return FieldType::Integer;
-    case SQLITE_FLOAT: return FieldType::Float;
-    case SQLITE_BLOB: return FieldType::Blob;
-    default: return FieldType::Text;
+    case SQLITE_INTEGER:
+        return FieldType::Integer;
+    case SQLITE_FLOAT:
+        return FieldType::Float;
+    case SQLITE_BLOB:
+        return FieldType::Blob;
+    default:
+        return FieldType::Text;
     }
 }
 
@@ -108,7 +112,8 @@ Value SqliteCursor::readColumn(int index)
     }
     case FieldType::Blob: {
         const auto *p = static_cast<const char *>(sqlite3_column_blob(m_statement, index));
-        return Value(Bytes{std::string(p ? p : "", std::size_t(sqlite3_column_bytes(m_statement, index)))});
+        return Value(Bytes{
+                std::string(p ? p : "", std::size_t(sqlite3_column_bytes(m_statement, index)))});
     }
     case FieldType::Text:
     case FieldType::Memo:

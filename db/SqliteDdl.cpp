@@ -51,12 +51,14 @@ std::vector<std::string> SqliteDdl::createIndexes(const schema::TableDef &table)
             name += "_" + c;
             list += (list.empty() ? "" : ",") + quoted(c);
         }
-        out.push_back("CREATE INDEX IF NOT EXISTS " + quoted(name) + " ON " + quoted(table.name) + " (" + list + ")");
+        out.push_back("CREATE INDEX IF NOT EXISTS " + quoted(name) + " ON " + quoted(table.name)
+                      + " (" + list + ")");
     }
     return out;
 }
 
-std::vector<std::string> SqliteDdl::createTables(const std::vector<const schema::TableDef *> &tables)
+std::vector<std::string>
+SqliteDdl::createTables(const std::vector<const schema::TableDef *> &tables)
 {
     std::vector<std::string> out;
     out.reserve(tables.size());

@@ -7,13 +7,15 @@
 
 namespace ko::db {
 
-/// CREATE TABLE and CREATE INDEX statements for SQLite from the schema: NOCASE text, width checks, primary keys.
+/// CREATE TABLE and CREATE INDEX statements for SQLite from the schema: NOCASE text, width checks,
+/// primary keys.
 class SqliteDdl
 {
 public:
     static std::string createTable(const schema::TableDef &table);
     static std::vector<std::string> createIndexes(const schema::TableDef &table);
-    static std::vector<std::string> createTables(const std::vector<const schema::TableDef *> &tables);
+    static std::vector<std::string>
+    createTables(const std::vector<const schema::TableDef *> &tables);
 };
 
 } // namespace ko::db

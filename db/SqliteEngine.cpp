@@ -71,7 +71,8 @@ void SqliteEngine::open()
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     try {
-        executeScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-256;");
+        executeScript(
+                "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-256;");
         // Reading a table through its schema verifies that the file is a database at all.
         executeScript("SELECT count(*) FROM sqlite_master;");
     } catch (...) {
@@ -97,7 +98,8 @@ sqlite3 *SqliteEngine::connection()
     return m_db;
 }
 
-std::unique_ptr<DbCursor> SqliteEngine::query(const std::string &sql, const std::vector<Value> &params)
+std::unique_ptr<DbCursor> SqliteEngine::query(const std::string &sql,
+                                              const std::vector<Value> &params)
 {
     sqlite3 *db = connection();
     sqlite3_stmt *st = nullptr;

@@ -12,7 +12,7 @@ namespace ko::db {
 struct SqliteOptions
 {
     std::string path;
-    bool create = false;     ///< create the file when missing (data-folder set-up only)
+    bool create = false; ///< create the file when missing (data-folder set-up only)
     int busyTimeoutMs = 10000;
 };
 
@@ -27,7 +27,8 @@ public:
     void close() override;
     bool isOpen() const override { return m_db != nullptr; }
 
-    std::unique_ptr<DbCursor> query(const std::string &sql, const std::vector<Value> &params) override;
+    std::unique_ptr<DbCursor> query(const std::string &sql,
+                                    const std::vector<Value> &params) override;
     std::int64_t execute(const std::string &sql, const std::vector<Value> &params) override;
     std::vector<std::string> parameterNames(const std::string &sql) override;
     void executeScript(const std::string &sql) override;

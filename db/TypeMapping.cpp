@@ -8,17 +8,28 @@ std::string sqliteDeclaredType(FieldType type, int size)
 {
     switch (type) {
     case FieldType::Integer:
-    case FieldType::AutoNumber: return "INTEGER";
-    case FieldType::SmallInt: return "SMALLINT";
-    case FieldType::Float: return "DOUBLE";
-    case FieldType::Decimal: return "DECIMAL(19,4)";
-    case FieldType::Boolean: return "YESNO";
-    case FieldType::Date: return "DATE";
-    case FieldType::DateTime: return "DATETIME";
-    case FieldType::Text: return "VARCHAR(" + std::to_string(size > 0 ? size : 255) + ")";
-    case FieldType::Memo: return "LONGTEXT";
-    case FieldType::Blob: return "BLOB";
-    case FieldType::Unknown: break;
+    case FieldType::AutoNumber:
+        return "INTEGER";
+    case FieldType::SmallInt:
+        return "SMALLINT";
+    case FieldType::Float:
+        return "DOUBLE";
+    case FieldType::Decimal:
+        return "DECIMAL(19,4)";
+    case FieldType::Boolean:
+        return "YESNO";
+    case FieldType::Date:
+        return "DATE";
+    case FieldType::DateTime:
+        return "DATETIME";
+    case FieldType::Text:
+        return "VARCHAR(" + std::to_string(size > 0 ? size : 255) + ")";
+    case FieldType::Memo:
+        return "LONGTEXT";
+    case FieldType::Blob:
+        return "BLOB";
+    case FieldType::Unknown:
+        break;
     }
     return "";
 }
@@ -34,7 +45,8 @@ FieldType fieldTypeFromDeclared(std::string_view declared, int *size)
         *size = 0;
         if (paren != std::string::npos) {
             int n = 0;
-            for (std::size_t i = paren + 1; i < d.size() && std::isdigit(static_cast<unsigned char>(d[i])); ++i)
+            for (std::size_t i = paren + 1;
+                 i < d.size() && std::isdigit(static_cast<unsigned char>(d[i])); ++i)
                 n = n * 10 + (d[i] - '0');
             *size = n;
         }
@@ -45,15 +57,15 @@ FieldType fieldTypeFromDeclared(std::string_view declared, int *size)
         FieldType type;
     };
     static const Entry entries[] = {
-        {"INTEGER", FieldType::Integer},   {"INT", FieldType::Integer},
-        {"BIGINT", FieldType::Integer},    {"SMALLINT", FieldType::SmallInt},
-        {"DOUBLE", FieldType::Float},      {"REAL", FieldType::Float},
-        {"FLOAT", FieldType::Float},       {"DECIMAL", FieldType::Decimal},
-        {"NUMERIC", FieldType::Decimal},   {"YESNO", FieldType::Boolean},
-        {"BOOLEAN", FieldType::Boolean},   {"DATE", FieldType::Date},
-        {"DATETIME", FieldType::DateTime}, {"VARCHAR", FieldType::Text},
-        {"TEXT", FieldType::Text},         {"LONGTEXT", FieldType::Memo},
-        {"BLOB", FieldType::Blob},
+            {"INTEGER", FieldType::Integer},   {"INT", FieldType::Integer},
+            {"BIGINT", FieldType::Integer},    {"SMALLINT", FieldType::SmallInt},
+            {"DOUBLE", FieldType::Float},      {"REAL", FieldType::Float},
+            {"FLOAT", FieldType::Float},       {"DECIMAL", FieldType::Decimal},
+            {"NUMERIC", FieldType::Decimal},   {"YESNO", FieldType::Boolean},
+            {"BOOLEAN", FieldType::Boolean},   {"DATE", FieldType::Date},
+            {"DATETIME", FieldType::DateTime}, {"VARCHAR", FieldType::Text},
+            {"TEXT", FieldType::Text},         {"LONGTEXT", FieldType::Memo},
+            {"BLOB", FieldType::Blob},
     };
     for (const auto &e : entries)
         if (base == e.name) {

@@ -40,7 +40,9 @@ void appendBytes(std::string &out, Tag tag, const std::string &bytes)
 class Reader
 {
 public:
-    explicit Reader(std::string_view data) : m_data(data) {}
+    explicit Reader(std::string_view data)
+        : m_data(data)
+    {}
 
     bool atEnd() const { return m_pos == m_data.size(); }
 
@@ -97,19 +99,28 @@ private:
 ko::Value readValue(Reader &r)
 {
     switch (r.byte()) {
-    case TagNull: return {};
+    case TagNull:
+        return {};
     case TagInt: {
         const std::uint64_t z = r.varint();
         return ko::Value(std::int64_t((z >> 1) ^ (~(z & 1) + 1)));
     }
-    case TagFloat: return ko::Value(r.float64());
-    case TagFalse: return ko::Value(false);
-    case TagTrue: return ko::Value(true);
-    case TagText: return ko::Value(r.bytes());
-    case TagBlob: return ko::Value(ko::Bytes{r.bytes()});
-    case TagDateTime: return ko::Value(ko::DateTime{r.bytes()});
-    case TagPendingBlob: return ko::Value(ko::PendingBlob{});
-    default: throw Error("Malformed packet: unknown value tag");
+    case TagFloat:
+        return ko::Value(r.float64());
+    case TagFalse:
+        return ko::Value(false);
+    case TagTrue:
+        return ko::Value(true);
+    case TagText:
+        return ko::Value(r.bytes());
+    case TagBlob:
+        return ko::Value(ko::Bytes{r.bytes()});
+    case TagDateTime:
+        return ko::Value(ko::DateTime{r.bytes()});
+    case TagPendingBlob:
+        return ko::Value(ko::PendingBlob{});
+    default:
+        throw Error("Malformed packet: unknown value tag");
     }
 }
 
@@ -148,7 +159,8 @@ void RowCodec::appendPendingBlob(std::string &out)
     out += char(TagPendingBlob);
 }
 
-std::vector<std::vector<ko::Value>> RowCodec::decode(std::string_view data, int rowCount, int columnCount)
+std::vector<std::vector<ko::Value>> RowCodec::decode(std::string_view data, int rowCount,
+                                                     int columnCount)
 {
     if (rowCount < 0 || columnCount < 0)
         throw Error("Malformed packet: negative row or column count");

@@ -19,7 +19,8 @@ public:
     static void appendPendingBlob(std::string &out);
 
     /// Decodes `rowCount` rows of `columnCount` cells; throws ko::Error for malformed data.
-    static std::vector<std::vector<ko::Value>> decode(std::string_view data, int rowCount, int columnCount);
+    static std::vector<std::vector<ko::Value>> decode(std::string_view data, int rowCount,
+                                                      int columnCount);
 };
 
 } // namespace ko::wire

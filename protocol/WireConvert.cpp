@@ -35,14 +35,22 @@ void toWire(ko::Value &&v, Value *out)
 ko::Value fromWire(const Value &v)
 {
     switch (v.kind_case()) {
-    case Value::kIntValue: return ko::Value(std::int64_t(v.int_value()));
-    case Value::kFloatValue: return ko::Value(v.float_value());
-    case Value::kBoolValue: return ko::Value(v.bool_value());
-    case Value::kText: return ko::Value(v.text());
-    case Value::kBlob: return ko::Value(ko::Bytes{v.blob()});
-    case Value::kDatetime: return ko::Value(ko::DateTime{v.datetime()});
-    case Value::kBlobOmitted: return ko::Value(ko::PendingBlob{});
-    default: return {};
+    case Value::kIntValue:
+        return ko::Value(std::int64_t(v.int_value()));
+    case Value::kFloatValue:
+        return ko::Value(v.float_value());
+    case Value::kBoolValue:
+        return ko::Value(v.bool_value());
+    case Value::kText:
+        return ko::Value(v.text());
+    case Value::kBlob:
+        return ko::Value(ko::Bytes{v.blob()});
+    case Value::kDatetime:
+        return ko::Value(ko::DateTime{v.datetime()});
+    case Value::kBlobOmitted:
+        return ko::Value(ko::PendingBlob{});
+    default:
+        return {};
     }
 }
 
@@ -54,8 +62,9 @@ FieldType toWire(ko::FieldType t)
 ko::FieldType fromWire(FieldType t)
 {
     const int n = static_cast<int>(t);
-    return (n >= 0 && n <= static_cast<int>(ko::FieldType::AutoNumber)) ? static_cast<ko::FieldType>(n)
-                                                                         : ko::FieldType::Unknown;
+    return (n >= 0 && n <= static_cast<int>(ko::FieldType::AutoNumber))
+                   ? static_cast<ko::FieldType>(n)
+                   : ko::FieldType::Unknown;
 }
 
 } // namespace ko::wire

@@ -7,10 +7,10 @@ namespace ko::server {
 namespace {
 
 const ModuleClassInfo classes[] = {
-    {schema::ModuleKind::Datas, "Ledgra.datas", "{7EC66AE4-5977-11D4-927E-0000210072AB}",
-     "Ledgra Object"},
-    {schema::ModuleKind::DatasBb, "Ledgra.DatasBb", "{129E7A02-80EC-11D4-927E-0000210072AB}",
-     "DatasBb Object"},
+        {schema::ModuleKind::Datas, "Ledgra.datas", "{7EC66AE4-5977-11D4-927E-0000210072AB}",
+         "Ledgra Object"},
+        {schema::ModuleKind::DatasBb, "Ledgra.DatasBb", "{129E7A02-80EC-11D4-927E-0000210072AB}",
+         "DatasBb Object"},
 };
 
 std::string classSection(const ModuleClassInfo &c)

@@ -25,9 +25,15 @@ ColumnRole ColumnRoles::roleOf(std::string_view column, std::string_view originT
     role.readOnly = false;
     role.writable = role.def->type != FieldType::AutoNumber; // the database numbers those
     switch (m_table->keyKind) {
-    case schema::KeyKind::Columns: role.key = m_table->isKeyColumn(column); break;
-    case schema::KeyKind::AllColumns: role.key = !isLongType(role.def->type); break;
-    case schema::KeyKind::None: role.key = false; break;
+    case schema::KeyKind::Columns:
+        role.key = m_table->isKeyColumn(column);
+        break;
+    case schema::KeyKind::AllColumns:
+        role.key = !isLongType(role.def->type);
+        break;
+    case schema::KeyKind::None:
+        role.key = false;
+        break;
     }
     return role;
 }

@@ -11,9 +11,9 @@ namespace ko::server {
 struct ColumnRole
 {
     const schema::ColumnDef *def = nullptr; ///< schema definition, when known
-    bool writable = false;                   ///< written on insert and update
-    bool key = false;                        ///< compared to find the row
-    bool readOnly = true;                    ///< joined or computed: never written
+    bool writable = false;                  ///< written on insert and update
+    bool key = false;                       ///< compared to find the row
+    bool readOnly = true;                   ///< joined or computed: never written
 };
 
 /// Decides which delivered columns a provider writes and which it compares, from the schema:

@@ -1,8 +1,8 @@
 #include "server/DataModule.h"
 
+#include "db/SqliteEngine.h"
 #include "protocol/RowCodec.h"
 #include "protocol/WireConvert.h"
-#include "db/SqliteEngine.h"
 #include "server/ColumnRoles.h"
 #include "server/DeltaApplier.h"
 #include "shared/Error.h"
@@ -75,7 +75,8 @@ bool DataModule::chooseAccountFile(const std::string &path)
     if (m_cn && m_cn->isOpen())
         return false;
     m_cn = openFile(path, m_schema);
-    m_cn->setStatementHook([this](const std::string &statement) { return m_log.admitStatement(statement); });
+    m_cn->setStatementHook(
+            [this](const std::string &statement) { return m_log.admitStatement(statement); });
     m_accountPath = path;
     return true;
 }
@@ -100,10 +101,12 @@ DataModule::Resolved DataModule::resolve(const std::string &providerName, bool h
 {
     Resolved r;
     r.provider = &findProvider(providerName);
-    r.db = r.provider->database == schema::DatabaseKind::System ? systemDatabase() : &accountDatabase();
+    r.db = r.provider->database == schema::DatabaseKind::System ? systemDatabase()
+                                                                : &accountDatabase();
     const bool ownText = !hasCommandText || text.find_first_not_of(" \t\r\n") == std::string::npos;
     if (ownText && (r.provider->generic || r.provider->sql.empty()))
-        throw Error("Provider '" + r.provider->name + "' has no query of its own: send a query text");
+        throw Error("Provider '" + r.provider->name
+                    + "' has no query of its own: send a query text");
     r.sql = ownText ? r.provider->sql : text;
     if (ownText && !r.provider->table.empty()) {
         r.targetTable = r.provider->table;
@@ -139,7 +142,8 @@ void DataModule::fetch(const wire::Fetch &request, wire::Packet &out)
             m_cursors.erase(it);
         return;
     }
-    const Resolved r = resolve(request.provider(), request.has_command_text(), request.command_text(), true);
+    const Resolved r
+            = resolve(request.provider(), request.has_command_text(), request.command_text(), true);
     OpenCursor open;
     open.cursor = r.db->query(r.sql, valuesOf(request.params()));
     if (!open.cursor)
@@ -227,7 +231,8 @@ void DataModule::prepareAhead()
     }
 }
 
-void DataModule::describeColumns(const Resolved &r, const db::DbCursor &cursor, wire::Packet &out) const
+void DataModule::describeColumns(const Resolved &r, const db::DbCursor &cursor,
+                                 wire::Packet &out) const
 {
     ColumnRoles roles(m_schema, *r.provider, r.targetTable);
     for (const db::ColumnInfo &c : cursor.columns()) {
@@ -254,7 +259,8 @@ void DataModule::closeCursor(std::uint64_t id)
 
 void DataModule::fetchBlob(const wire::FetchBlob &request, wire::BlobData &out)
 {
-    const Resolved r = resolve(request.provider(), request.has_command_text(), request.command_text(), false);
+    const Resolved r = resolve(request.provider(), request.has_command_text(),
+                               request.command_text(), false);
     const schema::TableDef *table = m_schema.table(r.targetTable);
     const schema::ColumnDef *column = table ? table->column(request.column()) : nullptr;
     if (!column)
@@ -266,16 +272,19 @@ void DataModule::fetchBlob(const wire::FetchBlob &request, wire::BlobData &out)
     for (int i = 0; i < request.key_columns_size(); ++i) {
         const schema::ColumnDef *key = table->column(request.key_columns(i));
         if (!key)
-            throw Error("Column '" + request.key_columns(i) + "' is not a column of " + table->name);
+            throw Error("Column '" + request.key_columns(i) + "' is not a column of "
+                        + table->name);
         where += (where.empty() ? "\"" : " and \"") + key->name + "\" = ?";
         params.push_back(wire::fromWire(request.key_values(i)));
     }
-    auto cursor = r.db->query("select \"" + column->name + "\" from \"" + table->name + "\" where " + where,
+    auto cursor = r.db->query("select \"" + column->name + "\" from \"" + table->name + "\" where "
+                                      + where,
                               params, db::SqlForm::Native);
     std::vector<db::Row> rows;
     cursor->fetch(2, rows);
     if (rows.size() != 1)
-        throw Error(rows.empty() ? DeltaApplier::NotFoundMessage : "The row key matches several records");
+        throw Error(rows.empty() ? DeltaApplier::NotFoundMessage
+                                 : "The row key matches several records");
     Value v = rows[0][0];
     if (v.isText())
         v = Value(Bytes{v.text()});
@@ -284,7 +293,8 @@ void DataModule::fetchBlob(const wire::FetchBlob &request, wire::BlobData &out)
 
 void DataModule::apply(const wire::Apply &request, wire::ApplyResult &out)
 {
-    const Resolved r = resolve(request.provider(), request.has_command_text(), request.command_text(), false);
+    const Resolved r = resolve(request.provider(), request.has_command_text(),
+                               request.command_text(), false);
     ColumnRoles roles(m_schema, *r.provider, r.targetTable);
     DeltaApplier applier(*r.db, roles, r.sql);
     out = applier.apply(request);
@@ -304,7 +314,8 @@ void DataModule::execute(const wire::Execute &request, wire::Executed &out)
 
 void DataModule::getParams(const wire::GetParams &request, wire::ParamList &out)
 {
-    const Resolved r = resolve(request.provider(), request.has_command_text(), request.command_text(), false);
+    const Resolved r = resolve(request.provider(), request.has_command_text(),
+                               request.command_text(), false);
     int n = 0;
     for (const std::string &name : r.db->parameterNames(r.sql)) {
         auto *p = out.add_params();
@@ -334,21 +345,36 @@ wire::CallResult DataModule::call(const std::string &method, const std::vector<V
 void DataModule::dispatch(const wire::Request &request, wire::Response &response)
 {
     switch (request.body_case()) {
-    case wire::Request::kProviderNames: providerNames(*response.mutable_provider_names()); break;
-    case wire::Request::kFetch: fetch(request.fetch(), *response.mutable_packet()); break;
+    case wire::Request::kProviderNames:
+        providerNames(*response.mutable_provider_names());
+        break;
+    case wire::Request::kFetch:
+        fetch(request.fetch(), *response.mutable_packet());
+        break;
     case wire::Request::kCloseCursor:
         closeCursor(request.close_cursor().cursor());
         response.mutable_closed();
         break;
-    case wire::Request::kFetchBlob: fetchBlob(request.fetch_blob(), *response.mutable_blob()); break;
-    case wire::Request::kApply: apply(request.apply(), *response.mutable_apply_result()); break;
-    case wire::Request::kExecute: execute(request.execute(), *response.mutable_executed()); break;
-    case wire::Request::kGetParams: getParams(request.get_params(), *response.mutable_params()); break;
-    case wire::Request::kCall:
-        *response.mutable_call_result() = call(request.call().method(), valuesOf(request.call().args()));
+    case wire::Request::kFetchBlob:
+        fetchBlob(request.fetch_blob(), *response.mutable_blob());
         break;
-    case wire::Request::kOpen: throw Error("The module is already open");
-    default: throw Error("Unknown or empty request");
+    case wire::Request::kApply:
+        apply(request.apply(), *response.mutable_apply_result());
+        break;
+    case wire::Request::kExecute:
+        execute(request.execute(), *response.mutable_executed());
+        break;
+    case wire::Request::kGetParams:
+        getParams(request.get_params(), *response.mutable_params());
+        break;
+    case wire::Request::kCall:
+        *response.mutable_call_result()
+                = call(request.call().method(), valuesOf(request.call().args()));
+        break;
+    case wire::Request::kOpen:
+        throw Error("The module is already open");
+    default:
+        throw Error("Unknown or empty request");
     }
 }
 

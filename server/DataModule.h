@@ -64,9 +64,9 @@ private:
     struct OpenCursor
     {
         std::unique_ptr<db::DbCursor> cursor;
-        std::string ahead;  ///< rows read (and encoded) before their request
+        std::string ahead; ///< rows read (and encoded) before their request
         int aheadRows = 0;
-        bool more = true;   ///< whether the database has rows beyond `ahead`
+        bool more = true; ///< whether the database has rows beyond `ahead`
         int lastPacketSize = 0;
     };
 

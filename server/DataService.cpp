@@ -20,7 +20,11 @@ wire::Response errorResponse(std::uint64_t id, const std::string &message)
 /// Counts a module for as long as it lives.
 struct LiveCount
 {
-    explicit LiveCount(std::atomic<int> &n) : count(n) { ++count; }
+    explicit LiveCount(std::atomic<int> &n)
+        : count(n)
+    {
+        ++count;
+    }
     ~LiveCount() { --count; }
     std::atomic<int> &count;
 };
@@ -44,13 +48,14 @@ grpc::Status DataService::Session(grpc::ServerContext *context,
         if (!stream->Read(&request))
             return grpc::Status::OK;
         if (!request.has_open()) {
-            stream->Write(errorResponse(request.id(), "Open a module first: name its ProgID or class GUID"));
+            stream->Write(errorResponse(request.id(),
+                                        "Open a module first: name its ProgID or class GUID"));
             continue;
         }
         const auto cls = m_registry.resolve(request.open().class_name());
         if (!cls) {
             stream->Write(errorResponse(request.id(), "Class not registered for socket clients: "
-                                                          + request.open().class_name()));
+                                                              + request.open().class_name()));
             continue;
         }
         if (cls->kind == schema::ModuleKind::Datas)

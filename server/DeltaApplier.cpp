@@ -50,7 +50,8 @@ bool DeltaApplier::changed(const wire::DeltaRow &row, std::size_t column) const
 wire::ApplyResult DeltaApplier::apply(const wire::Apply &request)
 {
     if (!m_roles.table())
-        throw Error("Table '" + m_roles.targetTable() + "' cannot be updated: it is not a table of this database");
+        throw Error("Table '" + m_roles.targetTable()
+                    + "' cannot be updated: it is not a table of this database");
     m_columns.clear();
     for (const auto &c : request.columns())
         m_columns.push_back({c.name(), m_roles.roleOf(c.name(), c.origin_table())});
@@ -77,10 +78,17 @@ void DeltaApplier::applyRow(const wire::DeltaRow &row, int index, wire::ApplyRes
     m_db.engine().savepoint(savepoint);
     try {
         switch (row.kind()) {
-        case wire::CHANGE_INSERT: insertRow(row); break;
-        case wire::CHANGE_MODIFY: modifyRow(row); break;
-        case wire::CHANGE_DELETE: deleteRow(row); break;
-        default: throw Error("Unknown change kind");
+        case wire::CHANGE_INSERT:
+            insertRow(row);
+            break;
+        case wire::CHANGE_MODIFY:
+            modifyRow(row);
+            break;
+        case wire::CHANGE_DELETE:
+            deleteRow(row);
+            break;
+        default:
+            throw Error("Unknown change kind");
         }
         m_db.engine().releaseSavepoint(savepoint);
     } catch (const std::exception &e) {
@@ -111,7 +119,8 @@ void DeltaApplier::insertRow(const wire::DeltaRow &row)
     }
     if (params.empty())
         throw Error("Nothing to insert into " + m_roles.targetTable());
-    m_db.execute("insert into " + quoted(m_roles.table()->name) + " (" + names + ") values (" + marks + ")",
+    m_db.execute("insert into " + quoted(m_roles.table()->name) + " (" + names + ") values ("
+                         + marks + ")",
                  params, db::SqlForm::Native);
 }
 
@@ -125,7 +134,9 @@ std::string DeltaApplier::whereClause(const wire::DeltaRow &row, bool withChange
             continue;
         if (!c.role.key && !(withChanged && changed(row, i)))
             continue;
-        const Value old = i < std::size_t(row.old_values_size()) ? wire::fromWire(row.old_values(int(i))) : Value();
+        const Value old = i < std::size_t(row.old_values_size())
+                                  ? wire::fromWire(row.old_values(int(i)))
+                                  : Value();
         where += where.empty() ? "" : " and ";
         if (old.isNull()) {
             where += quoted(c.role.def->name) + " is null";
@@ -162,7 +173,7 @@ void DeltaApplier::modifyRow(const wire::DeltaRow &row)
     if (sets.empty())
         return; // nothing of this table changed: joined columns are never written
     const std::int64_t n = m_db.execute("update " + quoted(m_roles.table()->name) + " set " + sets
-                                            + " where " + where,
+                                                + " where " + where,
                                         params, db::SqlForm::Native);
     if (n == 0)
         throw Error(NotFoundMessage);
@@ -179,8 +190,9 @@ void DeltaApplier::deleteRow(const wire::DeltaRow &row)
         throw Error(NoKeyMessage);
     std::vector<Value> params;
     const std::string where = whereClause(row, false, params);
-    const std::int64_t n = m_db.execute("delete from " + quoted(m_roles.table()->name) + " where " + where,
-                                        params, db::SqlForm::Native);
+    const std::int64_t n
+            = m_db.execute("delete from " + quoted(m_roles.table()->name) + " where " + where,
+                           params, db::SqlForm::Native);
     if (n == 0)
         throw Error(NotFoundMessage);
     if (n > 1)

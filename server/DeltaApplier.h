@@ -35,7 +35,8 @@ private:
     void modifyRow(const wire::DeltaRow &row);
     void deleteRow(const wire::DeltaRow &row);
     /// The WHERE clause that finds the row by its old values, and its parameters.
-    std::string whereClause(const wire::DeltaRow &row, bool withChanged, std::vector<Value> &params) const;
+    std::string whereClause(const wire::DeltaRow &row, bool withChanged,
+                            std::vector<Value> &params) const;
     void refreshRow(const wire::DeltaRow &row, int index, wire::ApplyResult &result);
     Value newValue(const wire::DeltaRow &row, std::size_t column) const;
     bool changed(const wire::DeltaRow &row, std::size_t column) const;

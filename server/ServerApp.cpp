@@ -40,7 +40,8 @@ int ServerApp::run()
     const ServerPaths paths(m_options.home);
     ClassRegistry registry(paths.classRegistry());
     if (m_options.regServer || m_options.unregServer) {
-        const bool ok = m_options.regServer ? registry.registerClasses() : registry.unregisterClasses();
+        const bool ok
+                = m_options.regServer ? registry.registerClasses() : registry.unregisterClasses();
         if (!ok)
             std::cerr << "KoServer: cannot write " << paths.classRegistry() << "\n";
         return ok ? 0 : 1;

@@ -58,7 +58,8 @@ bool ServerLog::admitStatement(const std::string &statement)
     std::string upper = statement;
     for (char &c : upper)
         c = char(std::toupper(static_cast<unsigned char>(c)));
-    const bool refused = upper.compare(0, 6, "UPDATE") == 0 && upper.find("SET") == std::string::npos;
+    const bool refused
+            = upper.compare(0, 6, "UPDATE") == 0 && upper.find("SET") == std::string::npos;
     append(refused ? "Not Execute: " + statement : statement);
     return !refused;
 }

@@ -8,7 +8,8 @@ namespace ko::server {
 
 std::string ServerOptions::usage()
 {
-    return "usage: KoServer [--home DIR] [--port P (0: any free port)] [--listen ADDRESS] [--headless]\n"
+    return "usage: KoServer [--home DIR] [--port P (0: any free port)] [--listen ADDRESS] "
+           "[--headless]\n"
            "       KoServer --init DIR       create a server folder with demonstration data\n"
            "       KoServer --regserver      register the module classes\n"
            "       KoServer --unregserver    remove their registration\n";

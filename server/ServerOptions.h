@@ -9,7 +9,7 @@ namespace ko::server {
 /// KoServer's command line.
 struct ServerOptions
 {
-    std::string home;            ///< server folder; default: the executable's folder
+    std::string home; ///< server folder; default: the executable's folder
     std::string listenAddress = "0.0.0.0";
     int port = 211;
     bool headless = false;

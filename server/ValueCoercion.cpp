@@ -100,12 +100,16 @@ Value coerceForColumn(const Value &v, const schema::ColumnDef &c)
     switch (c.type) {
     case FieldType::Integer:
     case FieldType::SmallInt:
-    case FieldType::AutoNumber: return toInteger(v, c);
+    case FieldType::AutoNumber:
+        return toInteger(v, c);
     case FieldType::Float:
-    case FieldType::Decimal: return toFloat(v, c);
-    case FieldType::Boolean: return toBoolean(v, c);
+    case FieldType::Decimal:
+        return toFloat(v, c);
+    case FieldType::Boolean:
+        return toBoolean(v, c);
     case FieldType::Date:
-    case FieldType::DateTime: return toDate(v, c);
+    case FieldType::DateTime:
+        return toDate(v, c);
     case FieldType::Blob:
         if (v.isBytes())
             return v;
@@ -121,7 +125,8 @@ Value coerceForColumn(const Value &v, const schema::ColumnDef &c)
             refuse(c, "holds at most " + std::to_string(c.size) + " characters");
         return t;
     }
-    case FieldType::Unknown: break;
+    case FieldType::Unknown:
+        break;
     }
     return v;
 }

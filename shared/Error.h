@@ -9,7 +9,9 @@ namespace ko {
 class Error : public std::runtime_error
 {
 public:
-    explicit Error(const std::string &message) : std::runtime_error(message) {}
+    explicit Error(const std::string &message)
+        : std::runtime_error(message)
+    {}
 };
 
 /// A query text or statement the database (or the dialect translator) refused.
@@ -23,7 +25,9 @@ public:
 class NotAQueryError : public SqlError
 {
 public:
-    NotAQueryError() : SqlError("The query text returns no rows: execute it instead") {}
+    NotAQueryError()
+        : SqlError("The query text returns no rows: execute it instead")
+    {}
 };
 
 } // namespace ko

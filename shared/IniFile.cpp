@@ -124,7 +124,8 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
     return m_lines[std::size_t(i)].value;
 }
 
-std::string IniFile::read(std::string_view section, std::string_view key, std::string_view fallback) const
+std::string IniFile::read(std::string_view section, std::string_view key,
+                          std::string_view fallback) const
 {
     auto v = value(section, key);
     return v ? *v : std::string(fallback);
@@ -135,7 +136,8 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
     const std::string raw = std::string(key) + "=" + std::string(value);
     const std::ptrdiff_t k = findKey(section, key);
     if (k >= 0) {
-        m_lines[std::size_t(k)] = parse(std::string(m_lines[std::size_t(k)].key) + "=" + std::string(value));
+        m_lines[std::size_t(k)]
+                = parse(std::string(m_lines[std::size_t(k)].key) + "=" + std::string(value));
         return;
     }
     std::ptrdiff_t s = findSection(section);

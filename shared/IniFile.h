@@ -21,7 +21,8 @@ public:
     bool save() const;
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
-    std::string read(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
+    std::string read(std::string_view section, std::string_view key,
+                     std::string_view fallback = {}) const;
     void write(std::string_view section, std::string_view key, std::string_view value);
     /// Removes a key; returns whether it was there.
     bool remove(std::string_view section, std::string_view key);

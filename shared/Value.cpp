@@ -10,18 +10,30 @@ namespace ko {
 std::string_view fieldTypeName(FieldType type)
 {
     switch (type) {
-    case FieldType::Unknown: return "unknown";
-    case FieldType::Integer: return "integer";
-    case FieldType::SmallInt: return "smallint";
-    case FieldType::Float: return "float";
-    case FieldType::Decimal: return "decimal";
-    case FieldType::Boolean: return "boolean";
-    case FieldType::Date: return "date";
-    case FieldType::DateTime: return "datetime";
-    case FieldType::Text: return "text";
-    case FieldType::Memo: return "memo";
-    case FieldType::Blob: return "blob";
-    case FieldType::AutoNumber: return "autonumber";
+    case FieldType::Unknown:
+        return "unknown";
+    case FieldType::Integer:
+        return "integer";
+    case FieldType::SmallInt:
+        return "smallint";
+    case FieldType::Float:
+        return "float";
+    case FieldType::Decimal:
+        return "decimal";
+    case FieldType::Boolean:
+        return "boolean";
+    case FieldType::Date:
+        return "date";
+    case FieldType::DateTime:
+        return "datetime";
+    case FieldType::Text:
+        return "text";
+    case FieldType::Memo:
+        return "memo";
+    case FieldType::Blob:
+        return "blob";
+    case FieldType::AutoNumber:
+        return "autonumber";
     }
     return "unknown";
 }

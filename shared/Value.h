@@ -56,16 +56,36 @@ class Value
 public:
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(int v) : m_v(std::int64_t(v)) {}
-    Value(std::int64_t v) : m_v(v) {}
-    Value(double v) : m_v(v) {}
-    Value(bool v) : m_v(v) {}
-    Value(const char *v) : m_v(std::string(v)) {}
-    Value(std::string v) : m_v(std::move(v)) {}
-    Value(std::string_view v) : m_v(std::string(v)) {}
-    Value(Bytes v) : m_v(std::move(v)) {}
-    Value(DateTime v) : m_v(std::move(v)) {}
-    Value(PendingBlob v) : m_v(v) {}
+    Value(int v)
+        : m_v(std::int64_t(v))
+    {}
+    Value(std::int64_t v)
+        : m_v(v)
+    {}
+    Value(double v)
+        : m_v(v)
+    {}
+    Value(bool v)
+        : m_v(v)
+    {}
+    Value(const char *v)
+        : m_v(std::string(v))
+    {}
+    Value(std::string v)
+        : m_v(std::move(v))
+    {}
+    Value(std::string_view v)
+        : m_v(std::string(v))
+    {}
+    Value(Bytes v)
+        : m_v(std::move(v))
+    {}
+    Value(DateTime v)
+        : m_v(std::move(v))
+    {}
+    Value(PendingBlob v)
+        : m_v(v)
+    {}
 
     bool isNull() const { return std::holds_alternative<std::monostate>(m_v); }
     bool isInt() const { return std::holds_alternative<std::int64_t>(m_v); }
@@ -92,7 +112,9 @@ public:
     bool operator==(const Value &) const = default;
 
 private:
-    std::variant<std::monostate, std::int64_t, double, bool, std::string, Bytes, DateTime, PendingBlob> m_v;
+    std::variant<std::monostate, std::int64_t, double, bool, std::string, Bytes, DateTime,
+                 PendingBlob>
+            m_v;
 };
 
 /// Normalises a date text ("2024-5-1", "2024-05-01 8:05", "2024/05/01") to "YYYY-MM-DD HH:MM:SS";

@@ -86,7 +86,8 @@ std::vector<std::string> RemoteConnection::providerNames()
 }
 
 wire::Packet RemoteConnection::fetch(const std::string &provider, int packetSize,
-                                     const std::string *commandText, const std::vector<Value> &params)
+                                     const std::string *commandText,
+                                     const std::vector<Value> &params)
 {
     wire::Request r;
     auto *f = r.mutable_fetch();
@@ -121,7 +122,8 @@ ResultSet RemoteConnection::collect(const wire::Packet &first, int packetSize)
     result.columns.assign(first.columns().begin(), first.columns().end());
     wire::Packet packet = first;
     for (;;) {
-        for (auto &row : wire::RowCodec::decode(packet.rows(), packet.row_count(), int(result.columns.size())))
+        for (auto &row :
+             wire::RowCodec::decode(packet.rows(), packet.row_count(), int(result.columns.size())))
             result.rows.push_back(std::move(row));
         if (!packet.more())
             break;

@@ -46,7 +46,8 @@ public:
 
     // Convenience forms of the module's operations.
     std::vector<std::string> providerNames();
-    wire::Packet fetch(const std::string &provider, int packetSize, const std::string *commandText = nullptr,
+    wire::Packet fetch(const std::string &provider, int packetSize,
+                       const std::string *commandText = nullptr,
                        const std::vector<Value> &params = {});
     wire::Packet fetchMore(std::uint64_t cursor, int packetSize);
     ResultSet fetchAll(const std::string &provider, const std::string *commandText = nullptr,

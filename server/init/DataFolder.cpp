@@ -29,7 +29,8 @@ void DataFolder::createDatabase(const std::string &path, bool systemDatabase,
         options.create = true;
         db::Database db(std::make_unique<db::SqliteEngine>(options), jet::Dialect::Sqlite, schema);
         db::TransactionGuard transaction(db);
-        const auto kind = systemDatabase ? schema::DatabaseKind::System : schema::DatabaseKind::Account;
+        const auto kind
+                = systemDatabase ? schema::DatabaseKind::System : schema::DatabaseKind::Account;
         for (const std::string &ddl : db::SqliteDdl::createTables(schema.tablesOf(kind)))
             db.execute(ddl, {}, db::SqlForm::Native);
         for (const std::string &statement : statements) {

@@ -45,9 +45,9 @@ struct TableDef
 
 /// How the provider compares columns when it looks for a row to change.
 enum class WhereMode : std::uint8_t {
-    Key,            ///< the table's row key (or all columns, as the table says)
-    KeyAndChanged,  ///< the key plus every changed column's old value
-    KeyOnly,        ///< key columns only; a table without keys cannot be updated
+    Key,           ///< the table's row key (or all columns, as the table says)
+    KeyAndChanged, ///< the key plus every changed column's old value
+    KeyOnly,       ///< key columns only; a table without keys cannot be updated
 };
 
 /// Which remote module class publishes the provider.

@@ -23,10 +23,13 @@ std::string encode(const std::vector<std::vector<Value>> &rows)
 TEST(RowCodecTest, EveryKindOfValueSurvivesTheRoundTrip)
 {
     const std::vector<std::vector<Value>> rows = {
-        {Value(), Value(std::int64_t(0)), Value(std::int64_t(-1)), Value(std::numeric_limits<std::int64_t>::min()),
-         Value(std::numeric_limits<std::int64_t>::max()), Value(3.25), Value(-0.0), Value(1e300)},
-        {Value(true), Value(false), Value(""), Value("客户 \"A\"\n"), Value(ko::Bytes{std::string("\0\xff", 2)}),
-         Value(ko::DateTime{"2024-05-01 00:00:00"}), Value(ko::PendingBlob{}), Value(std::string(300, 'x'))},
+            {Value(), Value(std::int64_t(0)), Value(std::int64_t(-1)),
+             Value(std::numeric_limits<std::int64_t>::min()),
+             Value(std::numeric_limits<std::int64_t>::max()), Value(3.25), Value(-0.0),
+             Value(1e300)},
+            {Value(true), Value(false), Value(""), Value("客户 \"A\"\n"),
+             Value(ko::Bytes{std::string("\0\xff", 2)}), Value(ko::DateTime{"2024-05-01 00:00:00"}),
+             Value(ko::PendingBlob{}), Value(std::string(300, 'x'))},
     };
     const auto decoded = RowCodec::decode(encode(rows), 2, 8);
     EXPECT_EQ(decoded, rows);
@@ -42,14 +45,14 @@ TEST(RowCodecTest, MalformedDataIsRefused)
         int rows, columns;
     };
     const Case cases[] = {
-        {"truncated text", good.substr(0, 3), 1, 2},
-        {"truncated number", good.substr(0, good.size() - 1), 1, 2},
-        {"unknown tag", std::string("\x2a"), 1, 1},
-        {"more cells announced than sent", good, 1000000, 1000000},
-        {"bytes left over", good + "x", 1, 2},
-        {"negative count", good, -1, 2},
-        {"huge length", std::string("\x05\xff\xff\xff\xff\xff\xff\xff\xff\x7f"), 1, 1},
-        {"endless varint", std::string("\x01") + std::string(12, '\xff'), 1, 1},
+            {"truncated text", good.substr(0, 3), 1, 2},
+            {"truncated number", good.substr(0, good.size() - 1), 1, 2},
+            {"unknown tag", std::string("\x2a"), 1, 1},
+            {"more cells announced than sent", good, 1000000, 1000000},
+            {"bytes left over", good + "x", 1, 2},
+            {"negative count", good, -1, 2},
+            {"huge length", std::string("\x05\xff\xff\xff\xff\xff\xff\xff\xff\x7f"), 1, 1},
+            {"endless varint", std::string("\x01") + std::string(12, '\xff'), 1, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -51,16 +51,21 @@ TEST_F(ApplyDeltaTest, UpdateFindsTheRowByItsKeyAndNeverWritesReadOnlyColumns)
     const auto after = query("select MC, QMJE from KH where ID=1");
     EXPECT_EQ(after.rows[0][0].toText(), "甲改");
     EXPECT_EQ(after.rows[0][1].toDouble(), 500.0);
-    EXPECT_TRUE(m_server->output().find("update \"KH\" set \"MC\" = ? where \"ID\" = ?") != std::string::npos)
-        << "the statement is logged and finds the row by ID alone";
+    EXPECT_TRUE(m_server->output().find("update \"KH\" set \"MC\" = ? where \"ID\" = ?")
+                != std::string::npos)
+            << "the statement is logged and finds the row by ID alone";
 }
 
 TEST_F(ApplyDeltaTest, AppliedRowsComeBackWithTheServersValues)
 {
     const auto rs = customers();
     auto delta = customerDelta(rs);
-    delta.insert({{"ID", Value(3)}, {"BH", Value("K3")}, {"MC", Value("丙")}, {"DQID", Value(2)},
-                  {"QCJE", Value(10.0)}, {"YXJE", Value(4.0)}});
+    delta.insert({{"ID", Value(3)},
+                  {"BH", Value("K3")},
+                  {"MC", Value("丙")},
+                  {"DQID", Value(2)},
+                  {"QCJE", Value(10.0)},
+                  {"YXJE", Value(4.0)}});
     const auto result = m_client->apply(delta.apply());
     ASSERT_EQ(result.applied_size(), 1);
     const auto &values = result.applied(0).values().values();
@@ -79,10 +84,16 @@ TEST_F(ApplyDeltaTest, RefusedRowsCarryAClearText)
         const char *message;
     };
     const Case cases[] = {
-        {"duplicate ID", {{"ID", Value(1)}, {"BH", Value("K9")}}, "UNIQUE"},
-        {"text wider than its column", {{"ID", Value(10)}, {"MC", Value(tooLong)}}, "at most 20 characters"},
-        {"wide Chinese text", {{"ID", Value(11)}, {"YB", Value("一二三四五六七")}}, "at most 6 characters"},
-        {"text in a number column", {{"ID", Value(12)}, {"DQID", Value("north")}}, "expects a whole number"},
+            {"duplicate ID", {{"ID", Value(1)}, {"BH", Value("K9")}}, "UNIQUE"},
+            {"text wider than its column",
+             {{"ID", Value(10)}, {"MC", Value(tooLong)}},
+             "at most 20 characters"},
+            {"wide Chinese text",
+             {{"ID", Value(11)}, {"YB", Value("一二三四五六七")}},
+             "at most 6 characters"},
+            {"text in a number column",
+             {{"ID", Value(12)}, {"DQID", Value("north")}},
+             "expects a whole number"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,8 +158,11 @@ TEST_F(ApplyDeltaTest, AppLogRowsCanBeAddedButNeverFound)
 {
     auto rs = m_client->fetchAll("pAppLog");
     DeltaBuilder add("pAppLog", rs.columns);
-    add.insert({{"uName", Value("SYS")}, {"cName", Value("PC1")}, {"CZ", Value("登录")},
-                {"RQ", Value(DateTime{"2024-05-01 00:00:00"})}, {"SJ", Value("08:30")}});
+    add.insert({{"uName", Value("SYS")},
+                {"cName", Value("PC1")},
+                {"CZ", Value("登录")},
+                {"RQ", Value(DateTime{"2024-05-01 00:00:00"})},
+                {"SJ", Value("08:30")}});
     EXPECT_EQ(m_client->apply(add.apply()).error_count(), 0);
 
     rs = m_client->fetchAll("pAppLog");
@@ -198,7 +212,8 @@ TEST_F(ApplyDeltaTest, AllColumnKeysCompareEveryColumn)
 TEST_F(ApplyDeltaTest, ChangesGoToTheFirstTableOfTheClientsText)
 {
     exec("insert into Crm_LinkMan(id,CustId,ContactName) values(1,1,'张三')");
-    const std::string text = "select  b.QC,a.* from Crm_LinkMan a inner join kh b on a.CustId=b.id where CustId=1";
+    const std::string text
+            = "select  b.QC,a.* from Crm_LinkMan a inner join kh b on a.CustId=b.id where CustId=1";
     auto rs = m_client->fetchAll("pCrm_LinkMan", &text);
     ASSERT_EQ(rs.rows.size(), 1u);
     DeltaBuilder delta("pCrm_LinkMan", rs.columns);

@@ -30,11 +30,10 @@ TEST_F(IdatasTest, ConnectActChoosesTheAccountFolderByNumber)
         int answer;
     };
     const Case cases[] = {
-        {0, "002", 0},       // the file need not exist: the first request fails instead
-        {1, "001", -1},      // no link settings for other database kinds
-        {0, "../..", -1},    // an account number never leaves the data folder
-        {0, "a/b", -1},
-        {0, "", -1},
+            {0, "002", 0},    // the file need not exist: the first request fails instead
+            {1, "001", -1},   // no link settings for other database kinds
+            {0, "../..", -1}, // an account number never leaves the data folder
+            {0, "a/b", -1},   {0, "", -1},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.accountNo);
@@ -51,7 +50,8 @@ TEST_F(IdatasTest, ConnectActChoosesTheAccountFolderByNumber)
 TEST_F(IdatasTest, ASecondConnectActKeepsTheOpenAccountDatabase)
 {
     std::filesystem::create_directories(m_dir.path() + "data/002");
-    std::filesystem::copy_file(m_dir.path() + "data/KoData.mdb", m_dir.path() + "data/002/KoData.mdb");
+    std::filesystem::copy_file(m_dir.path() + "data/KoData.mdb",
+                               m_dir.path() + "data/002/KoData.mdb");
     exec("insert into KH(ID,BH,MC) values(1,'K1','只在001')");
     EXPECT_EQ(connectAct(*m_client, 0, "002").toInt(), 0);
     EXPECT_EQ(m_client->fetchAll("pKh").rows.size(), 1u) << "still account set 001";
@@ -73,8 +73,9 @@ TEST_F(IdatasTest, ServerDateAndTimeHaveTheirFixedForms)
 {
     EXPECT_TRUE(std::regex_match(m_client->invoke("GetServerDate").toText(),
                                  std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
-    EXPECT_TRUE(std::regex_match(m_client->invoke("GetServerDateTime").toText(),
-                                 std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")));
+    EXPECT_TRUE(
+            std::regex_match(m_client->invoke("GetServerDateTime").toText(),
+                             std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")));
 }
 
 TEST_F(IdatasTest, GetTableNamesListsUserTablesOnly)

@@ -26,8 +26,8 @@ protected:
     {
         for (int i = 1; i <= count; ++i)
             exec("insert into KH(ID,BH,MC,QC,DQID,QCJE,YXJE,ZT) values(" + std::to_string(i) + ",'K"
-                 + std::to_string(10000 + i) + "','客户" + std::to_string(i) + "','全称" + std::to_string(i)
-                 + "'," + std::to_string(region) + ",100,30,False)");
+                 + std::to_string(10000 + i) + "','客户" + std::to_string(i) + "','全称"
+                 + std::to_string(i) + "'," + std::to_string(region) + ",100,30,False)");
     }
 };
 
@@ -62,14 +62,14 @@ TEST_F(ProviderFetchTest, DescribesColumnTypesAndRoles)
         bool key, writable, readOnly;
     };
     const Expect cases[] = {
-        {"ID", wire::FIELD_INTEGER, true, true, false},
-        {"MC", wire::FIELD_TEXT, false, true, false},
-        {"ZT", wire::FIELD_BOOLEAN, false, true, false},
-        {"QCJE", wire::FIELD_FLOAT, false, true, false},
-        {"QMJE", wire::FIELD_FLOAT, false, false, true},  // maintained elsewhere
-        {"aDQMC", wire::FIELD_TEXT, false, false, true},  // joined
-        {"aSJJE", wire::FIELD_FLOAT, false, false, true}, // computed
-        {"VIPName", wire::FIELD_TEXT, false, false, true},
+            {"ID", wire::FIELD_INTEGER, true, true, false},
+            {"MC", wire::FIELD_TEXT, false, true, false},
+            {"ZT", wire::FIELD_BOOLEAN, false, true, false},
+            {"QCJE", wire::FIELD_FLOAT, false, true, false},
+            {"QMJE", wire::FIELD_FLOAT, false, false, true},  // maintained elsewhere
+            {"aDQMC", wire::FIELD_TEXT, false, false, true},  // joined
+            {"aSJJE", wire::FIELD_FLOAT, false, false, true}, // computed
+            {"VIPName", wire::FIELD_TEXT, false, false, true},
     };
     for (const auto &e : cases) {
         SCOPED_TRACE(e.name);
@@ -135,10 +135,11 @@ TEST_F(ProviderFetchTest, MainWindowCustomerQueryNarrowsByRegionAndDirectSubregi
     exec("insert into KH(ID,BH,MC,DQID) values(1,'K1','甲',2)");
     exec("insert into KH(ID,BH,MC,DQID) values(2,'K2','乙',3)");
     exec("insert into KH(ID,BH,MC,DQID) values(3,'K3','丙',4)");
-    const std::string text =
-        " select K.*,D.MC as aDQMC,VIPName, K.QMJE-K.YXJE as aSJJE  from (KH K left outer join DQ D on "
-        "K.DQID=D.ID) left outer join VIP V on K.LevelID=V.id where 1=1  and K.DQID= 2 or K.DQID In( "
-        "select id from dq where ParentCode=2) order by K.BH";
+    const std::string text = " select K.*,D.MC as aDQMC,VIPName, K.QMJE-K.YXJE as aSJJE  from (KH "
+                             "K left outer join DQ D on "
+                             "K.DQID=D.ID) left outer join VIP V on K.LevelID=V.id where 1=1  and "
+                             "K.DQID= 2 or K.DQID In( "
+                             "select id from dq where ParentCode=2) order by K.BH";
     const auto result = m_client->fetchAll("pKh", &text);
     ASSERT_EQ(result.rows.size(), 2u);
     int regionName = -1;
@@ -160,7 +161,8 @@ TEST_F(ProviderFetchTest, JoinedProvidersFollowTheirJoins)
     exec("insert into Crm_LinkMan(id,CustId,ContactName) values(2,42,'无主')");
 
     // A VIP whose level matches nothing is still delivered, with empty level columns.
-    const std::string vipText = "select v.*,LevelName,ZK from vip v left join viplevel l on v.levelid=l.id order by v.ID";
+    const std::string vipText = "select v.*,LevelName,ZK from vip v left join viplevel l on "
+                                "v.levelid=l.id order by v.ID";
     const auto vip = m_client->fetchAll("pVIP", &vipText);
     ASSERT_EQ(vip.rows.size(), 2u);
     EXPECT_TRUE(vip.rows[1].back().isNull());
@@ -215,11 +217,11 @@ TEST_F(ProviderFetchTest, ErrorsLeaveTheModuleUsable)
         const char *message;
     };
     const Case cases[] = {
-        {"unknown provider", "pNoSuch", nullptr, "not exported"},
-        {"unknown column", "pTmp", &bad, "NoSuchColumn"},
-        {"malformed text", "pTmp", &unterminated, ""},
-        {"generic provider without text", "pTmp", nullptr, "no query of its own"},
-        {"statement opened as a query", "pTmp", &notAQuery, "returns no rows"},
+            {"unknown provider", "pNoSuch", nullptr, "not exported"},
+            {"unknown column", "pTmp", &bad, "NoSuchColumn"},
+            {"malformed text", "pTmp", &unterminated, ""},
+            {"generic provider without text", "pTmp", nullptr, "no query of its own"},
+            {"statement opened as a query", "pTmp", &notAQuery, "returns no rows"},
     };
     exec("insert into KH(ID,BH,MC) values(1,'K1','甲')");
     for (const auto &c : cases) {

@@ -58,11 +58,16 @@ TEST_F(RobustnessTest, AStreamMustNameARegisteredClassFirst)
     transport::RemoteConnection c;
     EXPECT_THROW(c.connect("127.0.0.1", m_server->port(), "No.Such.Class"), Error);
     // Unregistering the classes stops new modules being created for socket clients.
-    const auto r = test::runProgram(test::ServerProcess::serverBinary(), {"--home", m_dir.path(), "--unregserver"});
+    const auto r = test::runProgram(test::ServerProcess::serverBinary(),
+                                    {"--home", m_dir.path(), "--unregserver"});
     ASSERT_EQ(r.status, 0);
     EXPECT_THROW(c.connect("127.0.0.1", m_server->port(), "Ledgra.datas"), Error);
-    ASSERT_EQ(test::runProgram(test::ServerProcess::serverBinary(), {"--home", m_dir.path(), "--regserver"}).status, 0);
-    EXPECT_NO_THROW(c.connect("127.0.0.1", m_server->port(), "{7EC66AE4-5977-11D4-927E-0000210072AB}"));
+    ASSERT_EQ(test::runProgram(test::ServerProcess::serverBinary(),
+                               {"--home", m_dir.path(), "--regserver"})
+                      .status,
+              0);
+    EXPECT_NO_THROW(
+            c.connect("127.0.0.1", m_server->port(), "{7EC66AE4-5977-11D4-927E-0000210072AB}"));
 }
 
 TEST_F(RobustnessTest, GarbageOnThePortDoesNotStopTheServer)
@@ -100,7 +105,10 @@ public:
         builder.RegisterService(&m_service);
         m_server = builder.BuildAndStart();
     }
-    ~InProcessServer() { m_server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(1)); }
+    ~InProcessServer()
+    {
+        m_server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(1));
+    }
 
     int port() const { return m_port; }
     int liveModules() const { return m_service.liveModules(); }

@@ -28,20 +28,21 @@ TEST(ServerLogTest, UpdateWithoutSetIsRefused)
         bool admitted;
     };
     const Case cases[] = {
-        {"update KH set MC='a' where ID=1", true},
-        {"UPDATE KH", false},
-        {"update kh where id=1", false},
-        {"UPDATE ASSETS where ID=1", true},      // the letters SET inside a name count
-        {"update offsets where x=1", true},
-        {" UPDATE KH", true},                    // the test looks at the first six characters only
-        {"select * from KH", true},
-        {"delete from KH", true},
+            {"update KH set MC='a' where ID=1", true},
+            {"UPDATE KH", false},
+            {"update kh where id=1", false},
+            {"UPDATE ASSETS where ID=1", true}, // the letters SET inside a name count
+            {"update offsets where x=1", true},
+            {" UPDATE KH", true}, // the test looks at the first six characters only
+            {"select * from KH", true},
+            {"delete from KH", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.statement);
         ServerLog log;
         EXPECT_EQ(log.admitStatement(c.statement), c.admitted);
-        const std::string expected = (c.admitted ? "" : "Not Execute: ") + std::string(c.statement) + "\r\n\r\n";
+        const std::string expected
+                = (c.admitted ? "" : "Not Execute: ") + std::string(c.statement) + "\r\n\r\n";
         EXPECT_EQ(log.text(), expected);
     }
 }

@@ -47,7 +47,8 @@ DeltaBuilder &DeltaBuilder::insert(const std::map<std::string, Value> &values)
     return *this;
 }
 
-DeltaBuilder &DeltaBuilder::modify(const std::vector<Value> &oldRow, const std::map<std::string, Value> &changes)
+DeltaBuilder &DeltaBuilder::modify(const std::vector<Value> &oldRow,
+                                   const std::map<std::string, Value> &changes)
 {
     auto *row = m_apply.add_rows();
     row->set_kind(wire::CHANGE_MODIFY);

@@ -19,7 +19,8 @@ public:
     DeltaBuilder &commandText(const std::string &text);
     DeltaBuilder &maxErrors(int n);
     DeltaBuilder &insert(const std::map<std::string, Value> &values);
-    DeltaBuilder &modify(const std::vector<Value> &oldRow, const std::map<std::string, Value> &changes);
+    DeltaBuilder &modify(const std::vector<Value> &oldRow,
+                         const std::map<std::string, Value> &changes);
     DeltaBuilder &remove(const std::vector<Value> &oldRow);
 
     const wire::Apply &apply() const { return m_apply; }

@@ -20,7 +20,8 @@ std::unique_ptr<transport::RemoteConnection> ServerFixture::connectClient(bool c
     auto c = std::make_unique<transport::RemoteConnection>();
     c->connect("127.0.0.1", m_server->port());
     if (chooseAccount) {
-        const Value v = c->invoke("ConnectAct", {Value(0), Value(""), Value("001"), Value(""), Value("")});
+        const Value v = c->invoke("ConnectAct",
+                                  {Value(0), Value(""), Value("001"), Value(""), Value("")});
         EXPECT_EQ(v.toInt(), 0);
     }
     return c;

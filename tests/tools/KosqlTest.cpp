@@ -30,21 +30,33 @@ TEST_F(KosqlTest, RunsCommandsAndQueryTexts)
         const char *err;
     };
     const Case cases[] = {
-        {{"--account", "001", "-c", "select uCode, uName from AppUser"}, 0, "SYS", ""},
-        {{"--account", "001", "--csv", "-c", "select uCode from AppUser"}, 0, "uCode\nSYS\n", ""},
-        {{"--system", "--csv", "-c", "select AccountNo from Act_KOSys"}, 0, "AccountNo\n001\n", ""},
-        {{"--account", "001", "-c", "\\tables"}, 0, "Pub_Project", ""},
-        {{"-c", "\\accounts"}, 0, "0", ""},
-        {{"-c", "\\providers"}, 0, "pCrm_SaleChance", ""},
-        {{"-c", "\\date"}, 0, "-", ""},
-        {{"-c", "\\connect 001", "-c", "\\fetch pAppUser"}, 0, "系统管理员", ""},
-        {{"--account", "001", "-c", "\\fetch pTmp select count(*) as n from Pub_Project"}, 0, " n", ""},
-        {{"--account", "001", "-c", "insert into KH(ID,BH,MC) values(1,'K1','甲')"}, 0, "1 row affected", ""},
-        {{"--account", "001", "-c", "select NoSuch from KH"}, 1, "", "NoSuch"},
-        {{"--account", "001", "-c", "\\nonsense"}, 1, "", "unknown command"},
-        {{"--account", "001", "-c", "\\fetch pNoSuch"}, 1, "", "not exported"},
-        {{"--account", "../x"}, 1, "", "ConnectAct refused"},
-        {{"--bogus"}, 2, "", "unknown option"},
+            {{"--account", "001", "-c", "select uCode, uName from AppUser"}, 0, "SYS", ""},
+            {{"--account", "001", "--csv", "-c", "select uCode from AppUser"},
+             0,
+             "uCode\nSYS\n",
+             ""},
+            {{"--system", "--csv", "-c", "select AccountNo from Act_KOSys"},
+             0,
+             "AccountNo\n001\n",
+             ""},
+            {{"--account", "001", "-c", "\\tables"}, 0, "Pub_Project", ""},
+            {{"-c", "\\accounts"}, 0, "0", ""},
+            {{"-c", "\\providers"}, 0, "pCrm_SaleChance", ""},
+            {{"-c", "\\date"}, 0, "-", ""},
+            {{"-c", "\\connect 001", "-c", "\\fetch pAppUser"}, 0, "系统管理员", ""},
+            {{"--account", "001", "-c", "\\fetch pTmp select count(*) as n from Pub_Project"},
+             0,
+             " n",
+             ""},
+            {{"--account", "001", "-c", "insert into KH(ID,BH,MC) values(1,'K1','甲')"},
+             0,
+             "1 row affected",
+             ""},
+            {{"--account", "001", "-c", "select NoSuch from KH"}, 1, "", "NoSuch"},
+            {{"--account", "001", "-c", "\\nonsense"}, 1, "", "unknown command"},
+            {{"--account", "001", "-c", "\\fetch pNoSuch"}, 1, "", "not exported"},
+            {{"--account", "../x"}, 1, "", "ConnectAct refused"},
+            {{"--bogus"}, 2, "", "unknown option"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -57,12 +69,14 @@ TEST_F(KosqlTest, RunsCommandsAndQueryTexts)
 
 TEST_F(KosqlTest, ReadsTextsFromStandardInputAndFailsWhenAnyFails)
 {
-    const auto ok = kosql({"--account", "001", "--csv"},
-                          "insert into KH(ID,BH,MC) values(7,'K7','\"引号\",逗号')\n\nselect MC from KH\n");
+    const auto ok = kosql(
+            {"--account", "001", "--csv"},
+            "insert into KH(ID,BH,MC) values(7,'K7','\"引号\",逗号')\n\nselect MC from KH\n");
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_THAT(ok.out, HasSubstr("MC\n\"\"\"引号\"\",逗号\"\n"));
 
-    const auto bad = kosql({"--account", "001"}, "select 1 as x\nselect broken from\nselect 2 as y\n");
+    const auto bad
+            = kosql({"--account", "001"}, "select 1 as x\nselect broken from\nselect 2 as y\n");
     EXPECT_EQ(bad.status, 1);
     EXPECT_THAT(bad.out, HasSubstr(" y")) << "texts after a failed one still run";
 }

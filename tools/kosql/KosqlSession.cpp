@@ -81,8 +81,8 @@ bool KosqlSession::connect()
 
 void KosqlSession::connectAccount(const std::string &accountNo)
 {
-    const Value result = m_connection.invoke("ConnectAct", {Value(0), Value(""), Value(accountNo),
-                                                           Value(""), Value("")});
+    const Value result = m_connection.invoke(
+            "ConnectAct", {Value(0), Value(""), Value(accountNo), Value(""), Value("")});
     if (result.toInt() != 0)
         throw Error("ConnectAct refused account set '" + accountNo + "'");
 }
@@ -100,8 +100,10 @@ bool KosqlSession::run(const std::string &rawText)
     try {
         if (text.front() == '\\') {
             const auto space = text.find_first_of(" \t");
-            const std::string command = text.substr(1, space == std::string::npos ? std::string::npos : space - 1);
-            const std::string argument = space == std::string::npos ? "" : trimmed(text.substr(space));
+            const std::string command
+                    = text.substr(1, space == std::string::npos ? std::string::npos : space - 1);
+            const std::string argument
+                    = space == std::string::npos ? "" : trimmed(text.substr(space));
             return runCommand(command, argument);
         }
         runQuery(text);

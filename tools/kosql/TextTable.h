@@ -9,7 +9,9 @@ namespace ko::tools {
 class TextTable
 {
 public:
-    explicit TextTable(std::vector<std::string> header) : m_header(std::move(header)) {}
+    explicit TextTable(std::vector<std::string> header)
+        : m_header(std::move(header))
+    {}
 
     void addRow(std::vector<std::string> row) { m_rows.push_back(std::move(row)); }
     std::string aligned() const;
