@@ -22,14 +22,6 @@ std::vector<Value> valuesOf(const google::protobuf::RepeatedPtrField<wire::Value
     return out;
 }
 
-std::string lowered(std::string s)
-{
-    for (char &c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
-}
-
 std::unique_ptr<db::Database> openFile(const std::string &path, const schema::SchemaCatalog &schema)
 {
     db::SqliteOptions options;
@@ -118,7 +110,7 @@ DataModule::Resolved DataModule::resolve(const std::string &providerName, bool h
         }
     }
     if (applyFilter) {
-        auto f = m_filters.find(lowered(queryName(*r.provider)));
+        auto f = m_filters.find(schema::lowerName(queryName(*r.provider)));
         if (f != m_filters.end() && !f->second.empty())
             r.sql = "select * from (" + r.sql + ") where " + f->second;
     }
@@ -338,7 +330,7 @@ wire::CallResult DataModule::call(const std::string &method, const std::vector<V
         known = known || schema::sameName(queryName(*p), name);
     if (!known)
         throw Error("'" + name + "' is not a query of this module");
-    m_filters[lowered(name)] = filter; // an empty text switches filtering off
+    m_filters[schema::lowerName(name)] = filter; // an empty text switches filtering off
     return {};
 }
 

@@ -1,8 +1,7 @@
 #include "server/ServerOptions.h"
 
+#include "shared/CommandLine.h"
 #include "shared/Error.h"
-
-#include <charconv>
 
 namespace ko::server {
 
@@ -18,29 +17,19 @@ std::string ServerOptions::usage()
 ServerOptions ServerOptions::parse(const std::vector<std::string> &args)
 {
     ServerOptions o;
-    auto valueOf = [&](std::size_t &i) -> const std::string & {
-        if (i + 1 >= args.size())
-            throw Error("option " + args[i] + " needs a value\n" + usage());
-        return args[++i];
-    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a == "--home")
-            o.home = valueOf(i);
-        else if (a == "--port") {
-            const std::string &p = valueOf(i);
-            int port = 0;
-            auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), port);
+            o.home = CommandLine::value(args, i, usage());
+        else if (a == "--port")
             // Port 0 lets the system choose a free port; the log names it.
-            if (ec != std::errc() || end != p.data() + p.size() || port < 0 || port > 65535)
-                throw Error("--port expects a number from 0 to 65535, not '" + p + "'");
-            o.port = port;
-        } else if (a == "--listen")
-            o.listenAddress = valueOf(i);
+            o.port = CommandLine::port(CommandLine::value(args, i, usage()), 0);
+        else if (a == "--listen")
+            o.listenAddress = CommandLine::value(args, i, usage());
         else if (a == "--headless")
             o.headless = true;
         else if (a == "--init")
-            o.initFolder = valueOf(i);
+            o.initFolder = CommandLine::value(args, i, usage());
         else if (a == "--regserver" || a == "/regserver" || a == "-regserver")
             o.regServer = true;
         else if (a == "--unregserver" || a == "/unregserver" || a == "-unregserver")

@@ -18,6 +18,14 @@ bool sameName(std::string_view a, std::string_view b)
            });
 }
 
+std::string lowerName(std::string_view name)
+{
+    std::string out(name);
+    for (char &c : out)
+        c = lower(c);
+    return out;
+}
+
 const ColumnDef *TableDef::column(std::string_view wanted) const
 {
     for (const auto &c : columns)

@@ -71,5 +71,7 @@ struct ProviderDef
 
 /// Case-insensitive ASCII comparison, as the system matches table, column and provider names.
 bool sameName(std::string_view a, std::string_view b);
+/// The name in ASCII lower case, the form names are indexed by.
+std::string lowerName(std::string_view name);
 
 } // namespace ko::schema

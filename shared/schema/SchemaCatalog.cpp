@@ -10,15 +10,6 @@ namespace ko::schema {
 
 namespace {
 
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
 template<typename Named>
 void reportDuplicates(const std::vector<Named> &items, const std::string &where,
                       std::vector<std::string> &out)
@@ -46,7 +37,7 @@ void checkTable(const TableDef &t, std::vector<std::string> &out)
 template<typename Index>
 const std::size_t *findIn(const Index &index, std::string_view name)
 {
-    const std::string key = lowered(name);
+    const std::string key = lowerName(name);
     auto it = std::lower_bound(
             index.begin(), index.end(), key,
             [](const auto &entry, const std::string &k) { return entry.first < k; });
@@ -90,7 +81,7 @@ void SchemaCatalog::index()
     auto build = [](auto &index, const auto &items, const char *what) {
         index.clear();
         for (std::size_t i = 0; i < items.size(); ++i)
-            index.emplace_back(lowered(items[i].name), i);
+            index.emplace_back(lowerName(items[i].name), i);
         std::sort(index.begin(), index.end());
         auto dup = std::adjacent_find(index.begin(), index.end(), [](const auto &a, const auto &b) {
             return a.first == b.first;

@@ -1,9 +1,9 @@
 #include "tools/kosql/KosqlSession.h"
 
+#include "shared/CommandLine.h"
 #include "shared/Error.h"
 #include "tools/kosql/TextTable.h"
 
-#include <charconv>
 #include <ostream>
 
 namespace ko::tools {
@@ -31,28 +31,20 @@ std::string KosqlOptions::usage()
 KosqlOptions KosqlOptions::parse(const std::vector<std::string> &args)
 {
     KosqlOptions o;
-    auto valueOf = [&](std::size_t &i) -> const std::string & {
-        if (i + 1 >= args.size())
-            throw Error("option " + args[i] + " needs a value\n" + usage());
-        return args[++i];
-    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a == "--host")
-            o.host = valueOf(i);
-        else if (a == "--port") {
-            const std::string &p = valueOf(i);
-            auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), o.port);
-            if (ec != std::errc() || end != p.data() + p.size() || o.port < 1 || o.port > 65535)
-                throw Error("--port expects a number from 1 to 65535, not '" + p + "'");
-        } else if (a == "--account")
-            o.account = valueOf(i);
+            o.host = CommandLine::value(args, i, usage());
+        else if (a == "--port")
+            o.port = CommandLine::port(CommandLine::value(args, i, usage()), 1);
+        else if (a == "--account")
+            o.account = CommandLine::value(args, i, usage());
         else if (a == "--csv")
             o.csv = true;
         else if (a == "--system")
             o.system = true;
         else if (a == "-c") {
-            o.commands.push_back(valueOf(i));
+            o.commands.push_back(CommandLine::value(args, i, usage()));
             o.readStdin = false;
         } else
             throw Error("unknown option '" + a + "'\n" + usage());
