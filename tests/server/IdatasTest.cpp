@@ -4,8 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 using namespace ko;
 using ko::test::ServerFixture;
@@ -14,6 +14,18 @@ using ::testing::HasSubstr;
 namespace {
 
 using IdatasTest = ServerFixture;
+
+/// Whether text has the shape of the pattern, where 9 stands for any digit.
+bool hasShape(const std::string &text, const std::string &pattern)
+{
+    if (text.size() != pattern.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                              : text[i] != pattern[i])
+            return false;
+    return true;
+}
 
 Value connectAct(transport::RemoteConnection &c, int type, const std::string &accountNo)
 {
@@ -71,11 +83,14 @@ TEST_F(IdatasTest, GetAccountsTellsWhetherAccountSetsExist)
 
 TEST_F(IdatasTest, ServerDateAndTimeHaveTheirFixedForms)
 {
-    EXPECT_TRUE(std::regex_match(m_client->invoke("GetServerDate").toText(),
-                                 std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
-    EXPECT_TRUE(
-            std::regex_match(m_client->invoke("GetServerDateTime").toText(),
-                             std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")));
+    EXPECT_TRUE(hasShape(m_client->invoke("GetServerDate").toText(), "9999-99-99"));
+    EXPECT_TRUE(hasShape(m_client->invoke("GetServerDateTime").toText(), "9999-99-99 99:99:99"));
+}
+- [0 - 9] { 2 }
+        - [0 - 9] { 2 } ")));
+        EXPECT_TRUE(std::regex_match(
+                m_client->invoke("GetServerDateTime").toText(),
+                std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")));
 }
 
 TEST_F(IdatasTest, GetTableNamesListsUserTablesOnly)

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace ko::test {
@@ -67,10 +67,9 @@ ServerProcess::ServerProcess(const std::string &home, const std::vector<std::str
         stop();
         throw std::runtime_error("KoServer did not start: " + output());
     }
-    std::smatch m;
     const std::string out = output();
-    if (std::regex_search(out, m, std::regex("on 127\\.0\\.0\\.1:([0-9]+)")))
-        m_port = std::stoi(m[1]);
+    const std::string marker = " on 127.0.0.1:";
+    m_port = std::atoi(out.c_str() + out.find(marker) + marker.size());
 }
 
 ServerProcess::~ServerProcess()
