@@ -86,12 +86,6 @@ TEST_F(IdatasTest, ServerDateAndTimeHaveTheirFixedForms)
     EXPECT_TRUE(hasShape(m_client->invoke("GetServerDate").toText(), "9999-99-99"));
     EXPECT_TRUE(hasShape(m_client->invoke("GetServerDateTime").toText(), "9999-99-99 99:99:99"));
 }
-- [0 - 9] { 2 }
-        - [0 - 9] { 2 } ")));
-        EXPECT_TRUE(std::regex_match(
-                m_client->invoke("GetServerDateTime").toText(),
-                std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")));
-}
 
 TEST_F(IdatasTest, GetTableNamesListsUserTablesOnly)
 {
