@@ -57,6 +57,8 @@ db::Database *DataModule::systemDatabase()
 
 db::Database &DataModule::accountDatabase()
 {
+    if (!m_cn && m_kind == schema::ModuleKind::DatasBb)
+        throw Error("The report module has no account database of its own");
     if (!m_cn)
         throw Error("No account database has been chosen: call ConnectAct first");
     return *m_cn;

@@ -168,6 +168,13 @@ TEST_F(IdatasTest, ReportModuleCarriesOnlyReportProviders)
     EXPECT_EQ(names.size(), 54u);
     EXPECT_NO_THROW(report.invoke("SetFilter", {Value("KhXsHz"), Value("")}));
     EXPECT_THROW(report.invoke("GetServerDate"), Error);
+    const std::string text = "select * from KH";
+    try {
+        report.fetch("pKhXsHz", 10, &text);
+        ADD_FAILURE() << "the report module has no account database";
+    } catch (const Error &e) {
+        EXPECT_THAT(e.what(), HasSubstr("report module"));
+    }
 }
 
 } // namespace
