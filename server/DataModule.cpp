@@ -3,6 +3,7 @@
 #include "db/SqliteEngine.h"
 #include "protocol/RowCodec.h"
 #include "protocol/WireConvert.h"
+#include "server/AccountFileRegistry.h"
 #include "server/ColumnRoles.h"
 #include "server/DeltaApplier.h"
 #include "shared/Error.h"
@@ -46,6 +47,8 @@ DataModule::DataModule(schema::ModuleKind kind, const ServerPaths &paths, Server
 DataModule::~DataModule()
 {
     m_cursors.clear(); // cursors go before the connections they read from
+    if (!m_accountPath.empty())
+        AccountFileRegistry::instance().detach(m_accountPath, this);
 }
 
 db::Database *DataModule::systemDatabase()
@@ -61,13 +64,27 @@ db::Database &DataModule::accountDatabase()
         throw Error("The report module has no account database of its own");
     if (!m_cn)
         throw Error("No account database has been chosen: call ConnectAct first");
+    if (AccountFileRegistry::instance().isCompactedByOther(m_accountPath, this))
+        throw Error("The account database is being compacted: try again in a moment");
     return *m_cn;
+}
+
+void DataModule::closeAccountConnection()
+{
+    for (auto it = m_cursors.begin(); it != m_cursors.end();)
+        it = it->second.db == m_cn.get() ? m_cursors.erase(it) : std::next(it);
+    if (m_cn)
+        m_cn->close();
 }
 
 bool DataModule::chooseAccountFile(const std::string &path)
 {
     if (m_cn && m_cn->isOpen())
         return false;
+    auto &registry = AccountFileRegistry::instance();
+    if (!m_accountPath.empty())
+        registry.detach(m_accountPath, this);
+    registry.attach(path, this);
     m_cn = openFile(path, m_schema);
     m_cn->setStatementHook(
             [this](const std::string &statement) { return m_log.admitStatement(statement); });
@@ -139,6 +156,7 @@ void DataModule::fetch(const wire::Fetch &request, wire::Packet &out)
     const Resolved r
             = resolve(request.provider(), request.has_command_text(), request.command_text(), true);
     OpenCursor open;
+    open.db = r.db;
     open.cursor = r.db->query(r.sql, valuesOf(request.params()));
     if (!open.cursor)
         throw Error("The query text returns no rows");

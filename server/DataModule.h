@@ -46,6 +46,8 @@ protected:
     bool hasAccountConnection() const { return m_cn != nullptr; }
     /// Sets the account database file; false when a connection is already open (kept as is).
     bool chooseAccountFile(const std::string &path);
+    /// Closes the account connection and its cursors; the next request opens it again.
+    void closeAccountConnection();
     const std::string &accountPath() const { return m_accountPath; }
     const ServerPaths &paths() const { return m_paths; }
     const schema::SchemaCatalog &schema() const { return m_schema; }
@@ -64,6 +66,7 @@ private:
     struct OpenCursor
     {
         std::unique_ptr<db::DbCursor> cursor;
+        const db::Database *db = nullptr;
         std::string ahead; ///< rows read (and encoded) before their request
         int aheadRows = 0;
         bool more = true; ///< whether the database has rows beyond `ahead`

@@ -1,5 +1,6 @@
 #include "server/DataService.h"
 
+#include "server/AccountCompactor.h"
 #include "server/Dms.h"
 #include "server/DmsBb.h"
 
@@ -35,7 +36,11 @@ DataService::DataService(const ServerPaths &paths, ServerLog &log)
     : m_paths(paths)
     , m_log(log)
     , m_registry(paths.classRegistry())
-{}
+{
+    // A compaction interrupted by a crash is finished before any client can open the file.
+    for (const std::string &line : AccountCompactor::recoverAll(paths.dataFolder()))
+        m_log.append(line);
+}
 
 grpc::Status DataService::Session(grpc::ServerContext *context,
                                   grpc::ServerReaderWriter<wire::Response, wire::Request> *stream)

@@ -1,6 +1,8 @@
 #include "server/Dms.h"
 
 #include "protocol/WireConvert.h"
+#include "server/AccountCompactor.h"
+#include "server/AccountFileRegistry.h"
 #include "server/UserTables.h"
 #include "shared/Error.h"
 
@@ -50,6 +52,8 @@ wire::CallResult Dms::call(const std::string &method, const std::vector<Value> &
         return valueResult(localTime("%Y-%m-%d %H:%M:%S"));
     if (schema::sameName(method, "GetTableNames"))
         return valueResult(getTableNames());
+    if (schema::sameName(method, "CompactDatabase"))
+        return valueResult(compactDatabase());
     return DataModule::call(method, args);
 }
 
@@ -88,6 +92,26 @@ int Dms::connectAct(const std::vector<Value> &args, wire::CallResult &result)
         return -1; // an account number names a folder below data/ and must stay there
     chooseAccountFile(paths().accountDatabase(accountNo));
     return 0;
+}
+
+int Dms::compactDatabase()
+{
+    const std::string path = accountPath();
+    if (path.empty())
+        throw Error("No account database file has been chosen: call ConnectAct with database type "
+                    "0 first");
+    auto &registry = AccountFileRegistry::instance();
+    if (!registry.beginCompaction(path, this))
+        throw Error("The account database is open in another session: compaction needs it alone");
+    closeAccountConnection();
+    try {
+        AccountCompactor(path).compact();
+    } catch (...) {
+        registry.endCompaction(path);
+        throw;
+    }
+    registry.endCompaction(path);
+    return 1;
 }
 
 std::string Dms::getTableNames()

@@ -19,6 +19,7 @@ private:
     int getAccounts();
     int connectAct(const std::vector<Value> &args, wire::CallResult &result);
     std::string getTableNames();
+    int compactDatabase();
 };
 
 } // namespace ko::server
