@@ -3,17 +3,39 @@
 #include "server/ClassRegistry.h"
 #include "server/DataService.h"
 #include "server/ServerPaths.h"
+#include "server/SignalWaiter.h"
+#include "server/SingleServer.h"
 #include "server/init/DataFolder.h"
 
 #include <grpcpp/grpcpp.h>
 
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 namespace ko::server {
+
+namespace {
+
+std::unique_ptr<grpc::Server> startServer(DataService &service, const std::string &address,
+                                          int &boundPort)
+{
+    grpc::ServerBuilder builder;
+    builder.AddListeningPort(address, grpc::InsecureServerCredentials(), &boundPort);
+    builder.RegisterService(&service);
+    // Dead peers are found by keepalive pings, so their modules are freed.
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, 20000);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 5000);
+    builder.SetMaxReceiveMessageSize(512 * 1024 * 1024);
+    builder.SetMaxSendMessageSize(512 * 1024 * 1024);
+    return builder.BuildAndStart();
+}
+
+} // namespace
 
 ServerApp::ServerApp(ServerOptions options)
     : m_options(std::move(options))
@@ -29,7 +51,14 @@ std::string ServerApp::executableFolder()
     return ec ? std::string("./") : exe.parent_path().string() + "/";
 }
 
-int ServerApp::run()
+void ServerApp::printLine(const std::string &line)
+{
+    static std::mutex outputMutex;
+    std::lock_guard lock(outputMutex);
+    std::cout << line << "\n" << std::flush;
+}
+
+int ServerApp::run(const FrontEnd &desktop)
 {
     if (m_options.help) {
         std::cout << ServerOptions::usage();
@@ -46,7 +75,7 @@ int ServerApp::run()
             std::cerr << "KoServer: cannot write " << paths.classRegistry() << "\n";
         return ok ? 0 : 1;
     }
-    return serve();
+    return serve(desktop);
 }
 
 int ServerApp::initialise()
@@ -62,55 +91,47 @@ int ServerApp::initialise()
     return 0;
 }
 
-int ServerApp::serve()
+int ServerApp::serve(const FrontEnd &desktop)
 {
-    const ServerPaths paths(m_options.home);
-    // Until the server has a window, every log entry goes to standard output as it arrives.
-    static std::mutex outputMutex;
-    m_log.setListener([](const std::string &entry) {
-        std::lock_guard lock(outputMutex);
-        std::cout << entry << "\n" << std::flush;
-    });
+    // Log entries go to standard output until a window takes them over.
+    m_log.setListener(&ServerApp::printLine);
+    std::optional<SingleServer> single;
+    if (m_options.single) {
+        SingleServer::Settings settings;
+        if (!m_options.pidFile.empty())
+            settings.pidFile = m_options.pidFile;
+        // Before listening: the server it replaces may hold the same port.
+        for (const std::string &note : single.emplace(settings).claim())
+            m_log.append(note);
+    }
 
+    const ServerPaths paths(m_options.home);
     DataService service(paths, m_log);
-    grpc::ServerBuilder builder;
     const std::string address = m_options.listenAddress + ":" + std::to_string(m_options.port);
     int boundPort = 0;
-    builder.AddListeningPort(address, grpc::InsecureServerCredentials(), &boundPort);
-    builder.RegisterService(&service);
-    // Dead peers are found by keepalive pings, so their modules are freed.
-    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, 20000);
-    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
-    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
-    builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
-    builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 5000);
-    builder.SetMaxReceiveMessageSize(512 * 1024 * 1024);
-    builder.SetMaxSendMessageSize(512 * 1024 * 1024);
-    std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
+    const std::unique_ptr<grpc::Server> server = startServer(service, address, boundPort);
     if (!server || boundPort == 0) {
         std::cerr << "KoServer: cannot listen on " << address << "\n";
         return 1;
     }
-    {
-        std::lock_guard lock(outputMutex);
-        std::cout << "KoServer serving " << paths.home() << " on " << m_options.listenAddress << ":"
-                  << boundPort << std::endl;
-    }
+    printLine("KoServer serving " + paths.home() + " on " + m_options.listenAddress + ":"
+              + std::to_string(boundPort));
 
-    // Stop cleanly on SIGINT/SIGTERM: a thread waits for the signal and shuts the server down.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread stopper([&] {
-        int received = 0;
-        sigwait(&signals, &received);
+    const auto shutdown = [&server] {
+        // Ends every client's stream, and with it its data service module.
         server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
-    });
-    server->Wait();
-    stopper.join();
-    return 0;
+    };
+    int status = 0;
+    if (desktop) {
+        status = desktop(m_log);
+        shutdown();
+        server->Wait();
+    } else {
+        const SignalWaiter waiter(shutdown);
+        server->Wait();
+    }
+    m_log.setListener(nullptr);
+    return status;
 }
 
 } // namespace ko::server

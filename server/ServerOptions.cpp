@@ -9,6 +9,7 @@ std::string ServerOptions::usage()
 {
     return "usage: KoServer [--home DIR] [--port P (0: any free port)] [--listen ADDRESS] "
            "[--headless]\n"
+           "                [--no-single | --single] [--pid-file FILE]\n"
            "       KoServer --init DIR       create a server folder with demonstration data\n"
            "       KoServer --regserver      register the module classes\n"
            "       KoServer --unregserver    remove their registration\n";
@@ -28,6 +29,10 @@ ServerOptions ServerOptions::parse(const std::vector<std::string> &args)
             o.listenAddress = CommandLine::value(args, i, usage());
         else if (a == "--headless")
             o.headless = true;
+        else if (a == "--no-single" || a == "--single")
+            o.single = a == "--single"; // the last one given counts
+        else if (a == "--pid-file")
+            o.pidFile = CommandLine::value(args, i, usage());
         else if (a == "--init")
             o.initFolder = CommandLine::value(args, i, usage());
         else if (a == "--regserver" || a == "/regserver" || a == "-regserver")

@@ -13,6 +13,9 @@ struct ServerOptions
     std::string listenAddress = "0.0.0.0";
     int port = 211;
     bool headless = false;
+    /// Whether this server ends the other servers of its user (off: tests run several at once).
+    bool single = true;
+    std::string pidFile; ///< the list of running servers; default: SingleServer::defaultPidFile
     std::optional<std::string> initFolder;
     bool regServer = false;
     bool unregServer = false;

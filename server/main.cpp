@@ -1,21 +1,19 @@
 #include "server/ServerApp.h"
-#include "shared/Error.h"
+#include "server/ServerDesktop.h"
+#include "server/SignalWaiter.h"
 
 #include <csignal>
 #include <iostream>
 
 int main(int argc, char **argv)
 {
-    // Signals are waited for by the server's own thread; block them before any thread starts.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // Signals are waited for by a thread of the server; block them before any thread starts.
+    ko::server::SignalWaiter::blockSignals();
     std::signal(SIGPIPE, SIG_IGN);
     try {
         const auto options = ko::server::ServerOptions::parse({argv + 1, argv + argc});
-        return ko::server::ServerApp(options).run();
+        ko::server::ServerApp app(options);
+        return app.run(ko::server::ServerDesktop::frontEnd(options.headless, argc, argv));
     } catch (const std::exception &e) {
         std::cerr << "KoServer: " << e.what() << "\n";
         return 2;

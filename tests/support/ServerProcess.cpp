@@ -48,7 +48,7 @@ ServerProcess::ServerProcess(const std::string &home, const std::vector<std::str
     if (pipe(pipeFds) != 0)
         throw std::runtime_error("pipe failed");
     std::vector<std::string> args
-            = {"--home", home, "--port", "0", "--listen", "127.0.0.1", "--headless"};
+            = {"--home", home, "--port", "0", "--listen", "127.0.0.1", "--headless", "--no-single"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     const std::string program = serverBinary();
     auto argv = argvOf(program, args);
