@@ -3,6 +3,7 @@
 #include "protocol/WireConvert.h"
 #include "server/AccountCompactor.h"
 #include "server/AccountFileRegistry.h"
+#include "server/BackupWriter.h"
 #include "server/UserTables.h"
 #include "shared/Error.h"
 
@@ -54,6 +55,8 @@ wire::CallResult Dms::call(const std::string &method, const std::vector<Value> &
         return valueResult(getTableNames());
     if (schema::sameName(method, "CompactDatabase"))
         return valueResult(compactDatabase());
+    if (schema::sameName(method, "BackupData"))
+        return valueResult(backupData());
     return DataModule::call(method, args);
 }
 
@@ -112,6 +115,12 @@ int Dms::compactDatabase()
     }
     registry.endCompaction(path);
     return 1;
+}
+
+int Dms::backupData()
+{
+    BackupWriter writer(accountDatabase(), paths().backupFolder());
+    return writer.write() ? 1 : 0;
 }
 
 std::string Dms::getTableNames()

@@ -20,6 +20,7 @@ private:
     int connectAct(const std::vector<Value> &args, wire::CallResult &result);
     std::string getTableNames();
     int compactDatabase();
+    int backupData();
 };
 
 } // namespace ko::server

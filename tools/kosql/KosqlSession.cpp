@@ -24,7 +24,8 @@ std::string KosqlOptions::usage()
 {
     return "usage: kosql [--host H] [--port P] [--account NO] [--system] [--csv] [-c TEXT]...\n"
            "  Without -c, texts are read from standard input, one per line.\n"
-           "  Commands: \\connect NO, \\date, \\tables, \\accounts, \\providers,\n"
+           "  Commands: \\connect NO, \\date, \\tables, \\accounts, \\providers, \\compact, "
+           "\\backup,\n"
            "            \\fetch PROVIDER [QUERY TEXT]\n";
 }
 
@@ -129,6 +130,11 @@ bool KosqlSession::runCommand(const std::string &command, const std::string &arg
         m_out << (m_options.csv ? table.csv() : table.aligned());
     } else if (command == "accounts") {
         printValue("GetAccounts", m_connection.invoke("GetAccounts").toText());
+    } else if (command == "compact") {
+        printValue("CompactDatabase",
+                   m_connection.invoke("CompactDatabase", {Value(""), Value("")}).toText());
+    } else if (command == "backup") {
+        printValue("BackupData", m_connection.invoke("BackupData", {Value("")}).toText());
     } else if (command == "providers") {
         TextTable table({"provider"});
         for (const auto &name : m_connection.providerNames())
