@@ -1,0 +1,89 @@
+#include "client/KoClientApp.h"
+
+#include "client/customers/Start.h"
+#include "client/session/ConnectServer.h"
+#include "client/session/NetCardInfo.h"
+#include "client/session/SeverAdressUnit.h"
+#include "client/session/SysConfig.h"
+#include "client/session/SystemInfo.h"
+#include "client/widgets/ModalForms.h"
+#include "client/widgets/SilentAbort.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <iostream>
+
+namespace ko::client {
+
+namespace {
+
+int splashMsFromEnvironment()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue(KoClientApp::SplashVariable, &ok);
+    return ok && ms >= 0 ? ms : KoClientApp::DefaultSplashMs;
+}
+
+} // namespace
+
+KoClientApp::KoClientApp(int splashMs)
+    : m_splashMs(splashMs >= 0 ? splashMs : splashMsFromEnvironment())
+{
+    NetCardInfo(); // the session record exists before start-up begins
+}
+
+KoClientApp::~KoClientApp() = default;
+
+KoClientApp::Outcome KoClientApp::start()
+{
+    const bool reached = CatchSilentAbort([this] { runSequence(); });
+    m_splash.reset();
+    return reached ? Outcome::Connected : Outcome::Ended;
+}
+
+int KoClientApp::run()
+{
+    if (start() == Outcome::Ended)
+        return 1;
+    // The account-set and login dialogs take over from here once they exist.
+    std::cout << "KoClient: connected to " << SystemInfo().Host.toStdString() << ":"
+              << SysConfig::ReadPort() << std::endl;
+    return 0;
+}
+
+void KoClientApp::runSequence()
+{
+    showSplash();
+    waitSplash();
+    if (!ShowModalForm<TFrmSeverAdress>())
+        endStartUp();
+    if (!ConnectServer(&m_connection))
+        endStartUp();
+}
+
+void KoClientApp::showSplash()
+{
+    m_splash = std::make_unique<TfrmStart>();
+    m_splash->show();
+    m_splash->repaint();
+    QCoreApplication::processEvents();
+}
+
+void KoClientApp::waitSplash() const
+{
+    if (m_splashMs <= 0)
+        return;
+    // The picture keeps painting while it waits; the user's input waits too.
+    QEventLoop loop;
+    QTimer::singleShot(m_splashMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void KoClientApp::endStartUp()
+{
+    throw SilentAbort();
+}
+
+} // namespace ko::client

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "transport/RemoteConnection.h"
+
+#include <memory>
+
+namespace ko::client {
+
+class TfrmStart;
+
+/// KoClient's start-up: the splash picture, the server address dialog and the connection to
+/// the server. Any step that does not go on ends start-up without a further message.
+class KoClientApp
+{
+public:
+    enum class Outcome { Connected, Ended };
+
+    /// `splashMs` < 0: KO_SPLASH_MS from the environment, else DefaultSplashMs.
+    explicit KoClientApp(int splashMs = -1);
+    ~KoClientApp();
+    KoClientApp(const KoClientApp &) = delete;
+    KoClientApp &operator=(const KoClientApp &) = delete;
+
+    /// Runs start-up and answers how far it got.
+    Outcome start();
+    /// Runs start-up as the program does and returns its exit status: 0 when it reached the
+    /// server, 1 when start-up ended.
+    int run();
+
+    transport::RemoteConnection &connection() { return m_connection; }
+    int splashMs() const { return m_splashMs; }
+
+    static constexpr int DefaultSplashMs = 2500;
+    static constexpr const char *SplashVariable = "KO_SPLASH_MS";
+
+private:
+    void runSequence();
+    void showSplash();
+    void waitSplash() const;
+    [[noreturn]] static void endStartUp();
+
+    int m_splashMs;
+    std::unique_ptr<TfrmStart> m_splash;
+    // Until the data module exists, start-up owns the client's one server connection.
+    transport::RemoteConnection m_connection;
+};
+
+} // namespace ko::client

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace ko::client {
+
+/// The client's settings file SysConfig.ini in the client's folder (AppPath).
+/// Sections and keys: login/hostname, login/ztcode, login/user, login/showaudit,
+/// hostname/hostname, and login/port (the server's port, 211 when absent).
+class SysConfig
+{
+public:
+    static constexpr const char *FileName = "SysConfig.ini";
+    static constexpr int DefaultPort = 211;
+
+    static QString Path();
+    static bool Exists();
+
+    /// The host by the client's reading rule: the value of the first line of the whole text
+    /// whose name part (before "=") is "HostName" in any letter case, whatever section it
+    /// stands in; empty when there is none. Blanks around name and value do not count.
+    static QString HostFromText(const QString &text);
+    /// The host read by that rule from the file; empty when the file cannot be read.
+    static QString ReadHost();
+    /// login/port when it is a port number, else DefaultPort.
+    static int ReadPort();
+
+    static QString Read(const QString &section, const QString &key);
+    /// Writes one value, keeping the rest of the file; false when the file cannot be written.
+    static bool Write(const QString &section, const QString &key, const QString &value);
+    /// Creates the file with one value when it does not exist; false when that fails.
+    static bool CreateIfMissing(const QString &section, const QString &key, const QString &value);
+};
+
+} // namespace ko::client

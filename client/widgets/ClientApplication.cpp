@@ -1,0 +1,28 @@
+#include "client/widgets/ClientApplication.h"
+
+#include "client/widgets/HintDelayStyle.h"
+#include "client/widgets/MessageBox.h"
+#include "client/widgets/SilentAbort.h"
+
+namespace ko::client {
+
+ClientApplication::ClientApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    setStyle(new HintDelayStyle(HintDelayMs));
+}
+
+bool ClientApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const SilentAbort &) {
+        return false;
+    } catch (const std::exception &e) {
+        ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"),
+                       MessageIcon::Error);
+        return false;
+    }
+}
+
+} // namespace ko::client
