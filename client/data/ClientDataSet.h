@@ -6,6 +6,7 @@
 #include "shared/sql/SqlDataSet.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,13 @@
 namespace ko::transport {
 class RemoteConnection;
 }
+
+namespace ko::wire {
+class Column;
+class Packet;
+class ApplyResult;
+class RefusedRow;
+} // namespace ko::wire
 
 namespace ko::client {
 
@@ -180,12 +188,14 @@ private:
         bool descending = false;
     };
 
-    // Implemented in ClientDataSet.cpp; see there.
     void requireConnection() const;
     void requireOpen() const;
-    void buildFields(const std::vector<Field *> &reused);
-    void receive(const std::string &rows, int rowCount);
-    void rebuildView(const Record *keep);
+    void buildFields(const std::vector<wire::Column> &columns);
+    void overlaySchema(Field &field, const wire::Column &column) const;
+    std::vector<Field *> dataFields() const;
+    std::vector<Record *> receive(const wire::Packet &packet);
+    void rebuildView(std::uint64_t keepId);
+    std::uint64_t currentId() const;
     bool accepts(Record *record);
     void calculate(Record *record);
     Record *current() const;
@@ -193,18 +203,23 @@ private:
     Value fieldValue(const Field &field) const;
     void setFieldValue(Field &field, Value value);
     Value fieldOldValue(const Field &field) const;
-    Value fetchBlob(Record *record, const Field &field) const;
+    Value fetchBlob(const Field &field) const;
     void beginNew(bool append);
+    void commitBuffer();
+    void discardInsert();
     void setState(DataSetState state);
-    void moveTo(int pos);
-    void applySort();
+    void scrolledTo(int pos, bool bof, bool eof);
+    bool sortSpec(int &fieldIndex, bool &descending) const;
+    void reindex();
     void undo(Record *record);
     void removeRecord(Record *record);
     void refreshRecord(Record *record);
-    bool runWithErrorHandler(const DataSetErrorEvent &handler, const std::function<void()> &op);
+    void reconcile(const wire::ApplyResult &result, const std::vector<Record *> &rows);
+    ReconcileError reconcileErrorOf(const Record &record, const wire::RefusedRow &refused) const;
+    std::vector<Value> keyOf(const Record &record) const;
+    void runWithErrorHandler(const DataSetErrorEvent &handler, const std::function<void()> &op);
     void fire(const DataSetNotifyEvent &event);
-    template<typename F>
-    void notify(F f);
+    void notify(const std::function<void(DataSetObserver &)> &f);
 
     std::string m_name;
     transport::RemoteConnection *m_connection = nullptr;
@@ -225,6 +240,9 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     std::unique_ptr<Record> m_buffer; // the row being inserted or edited
+    Record *m_insertBefore = nullptr; // where an inserted row goes among the stored rows
+    Record *m_probe = nullptr;        // the row a filter or calculation is looking at
+    bool m_calculating = false;
     std::uint64_t m_nextId = 1;
 
     std::string m_indexFieldNames;

@@ -2,12 +2,11 @@
 
 #include "client/data/DataSetTypes.h"
 #include "shared/Error.h"
+#include "shared/Value.h"
 
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "shared/Value.h"
 
 namespace ko::client {
 

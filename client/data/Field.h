@@ -43,6 +43,11 @@ public:
     void setKey(bool key) { m_key = key; }
     bool writable() const { return m_writable; }
     void setWritable(bool writable) { m_writable = writable; }
+    /// Delivered for display (joined or computed) and never written by the server; the client
+    /// may still set it, as forms do to show a looked-up name.
+    bool readOnlyColumn() const { return m_readOnlyColumn; }
+    void setReadOnlyColumn(bool readOnly) { m_readOnlyColumn = readOnly; }
+    /// Refuses every write through the field (false unless set).
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     const std::string &originTable() const { return m_originTable; }
@@ -109,6 +114,7 @@ private:
     bool m_key = false;
     bool m_writable = true;
     bool m_readOnly = false;
+    bool m_readOnlyColumn = false;
     bool m_visible = true;
     int m_displayWidth = 0;
     std::string m_originTable;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "kodata.pb.h"
+
+#include <vector>
+
+namespace ko::client {
+
+class Field;
+struct Record;
+
+/// The rows with a pending change, in the order they were first changed.
+class ChangeLog
+{
+public:
+    void note(Record *record);
+    void forget(const Record *record);
+    void clear() { m_records.clear(); }
+    int count() const { return int(m_records.size()); }
+    const std::vector<Record *> &records() const { return m_records; }
+
+    /// The delta of every pending change over the given data fields; `rows` receives the record
+    /// of each delta row.
+    wire::Apply buildDelta(const std::vector<Field *> &fields, std::vector<Record *> &rows) const;
+    /// Takes the server's values of an applied row (columns it did not deliver keep theirs) and
+    /// makes the row unchanged.
+    static void merge(Record &record, const wire::Row &refreshed);
+
+private:
+    std::vector<Record *> m_records;
+};
+
+} // namespace ko::client

@@ -1,0 +1,356 @@
+// Editing, the change log and applying changes of ClientDataSet.
+#include "client/data/ClientDataSet.h"
+
+#include "client/data/AbortOperation.h"
+#include "client/data/ChangeLog.h"
+#include "client/data/DataSetObserver.h"
+#include "client/data/ProviderCursor.h"
+#include "client/data/Record.h"
+#include "client/data/RecordOrder.h"
+#include "protocol/RowCodec.h"
+#include "transport/RemoteConnection.h"
+
+#include <algorithm>
+
+namespace ko::client {
+
+void ClientDataSet::insert()
+{
+    beginNew(false);
+}
+
+void ClientDataSet::append()
+{
+    beginNew(true);
+}
+
+/// A new row in the edit buffer, shown at its place in the visible rows until it is posted.
+void ClientDataSet::beginNew(bool append)
+{
+    requireOpen();
+    checkBrowseMode();
+    fire(m_events.beforeInsert);
+    if (append)
+        fetchAll();
+    auto r = std::make_unique<Record>();
+    r->id = m_nextId++;
+    r->values.resize(m_fields.size());
+    r->status = UpdateStatus::Inserted;
+    const int at = append || m_view.empty() ? int(m_view.size()) : std::max(m_pos, 0);
+    m_insertBefore = append || at >= int(m_view.size()) ? nullptr : m_view[std::size_t(at)];
+    m_view.insert(m_view.begin() + at, r.get());
+    m_buffer = std::move(r);
+    m_pos = at;
+    m_bof = m_eof = false;
+    setState(DataSetState::Insert);
+    try {
+        calculate(m_buffer.get());
+        fire(m_events.onNewRecord);
+    } catch (...) {
+        discardInsert(); // a failed default leaves no half-made row behind
+        throw;
+    }
+    fire(m_events.afterInsert);
+    notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
+}
+
+void ClientDataSet::edit()
+{
+    requireOpen();
+    if (editing())
+        return;
+    if (m_view.empty()) {
+        insert();
+        return;
+    }
+    fire(m_events.beforeEdit);
+    runWithErrorHandler(m_events.onEditError, [this] {
+        if (current()->status == UpdateStatus::Deleted)
+            throw Error("The row was deleted");
+        m_buffer = std::make_unique<Record>(*current());
+    });
+    setState(DataSetState::Edit);
+    fire(m_events.afterEdit);
+}
+
+void ClientDataSet::post()
+{
+    requireOpen();
+    if (!editing())
+        return;
+    fire(m_events.beforePost);
+    runWithErrorHandler(m_events.onPostError, [this] { commitBuffer(); });
+    fire(m_events.afterPost);
+    notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
+}
+
+/// Stores the edit buffer and notes the change; the row keeps its place in the index.
+void ClientDataSet::commitBuffer()
+{
+    Record *r = nullptr;
+    if (m_state == DataSetState::Insert) {
+        auto at = std::find_if(m_records.begin(), m_records.end(),
+                               [&](const auto &p) { return p.get() == m_insertBefore; });
+        r = m_records.insert(at, std::move(m_buffer))->get();
+    } else {
+        r = current();
+        if (r->status == UpdateStatus::Unmodified)
+            r->original = r->values;
+        if (r->status != UpdateStatus::Inserted)
+            r->status = UpdateStatus::Modified;
+        r->values = std::move(m_buffer->values);
+        m_buffer.reset();
+    }
+    m_insertBefore = nullptr;
+    m_changes->note(r);
+    calculate(r);
+    m_state = DataSetState::Browse;
+    rebuildView(r->id);
+    notify([this](DataSetObserver &o) { o.stateChanged(*this); });
+}
+
+void ClientDataSet::cancel()
+{
+    if (!editing())
+        return;
+    fire(m_events.beforeCancel);
+    if (m_state == DataSetState::Insert)
+        discardInsert();
+    m_buffer.reset();
+    setState(DataSetState::Browse);
+    fire(m_events.afterCancel);
+    notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
+}
+
+void ClientDataSet::discardInsert()
+{
+    std::erase(m_view, m_buffer.get());
+    m_buffer.reset();
+    m_insertBefore = nullptr;
+    m_state = DataSetState::Browse;
+    m_pos = m_view.empty() ? -1 : std::clamp(m_pos, 0, int(m_view.size()) - 1);
+    m_bof = m_eof = m_view.empty();
+}
+
+void ClientDataSet::checkBrowseMode()
+{
+    if (editing())
+        post();
+}
+
+void ClientDataSet::deleteRecord()
+{
+    requireOpen();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == DataSetState::Edit)
+        cancel();
+    if (m_view.empty())
+        throw Error("Cannot delete from '" + m_name + "': it has no rows");
+    fire(m_events.beforeDelete);
+    runWithErrorHandler(m_events.onDeleteError, [this] {
+        Record *r = current();
+        if (r->status == UpdateStatus::Inserted) {
+            m_changes->forget(r); // never sent: it simply goes
+            removeRecord(r);
+        } else {
+            if (r->status == UpdateStatus::Unmodified)
+                r->original = r->values;
+            r->status = UpdateStatus::Deleted;
+            m_changes->note(r);
+        }
+    });
+    m_view.erase(m_view.begin() + m_pos);
+    m_pos = m_view.empty() ? -1 : std::min(m_pos, int(m_view.size()) - 1);
+    m_bof = m_eof = m_view.empty();
+    fire(m_events.afterDelete);
+    notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
+    notify([this](DataSetObserver &o) { o.scrolled(*this); });
+    fire(m_events.afterScroll);
+}
+
+// Change log ------------------------------------------------------------------------------------
+
+int ClientDataSet::changeCount() const
+{
+    return m_changes->count();
+}
+
+UpdateStatus ClientDataSet::updateStatus() const
+{
+    if (m_state == DataSetState::Insert)
+        return UpdateStatus::Inserted;
+    const Record *r = isOpen() ? current() : nullptr;
+    return r ? r->status : UpdateStatus::Unmodified;
+}
+
+void ClientDataSet::removeRecord(Record *record)
+{
+    std::erase(m_view, record);
+    std::erase_if(m_records, [&](const auto &p) { return p.get() == record; });
+}
+
+/// Puts a row back as it was fetched; an inserted row goes.
+void ClientDataSet::undo(Record *record)
+{
+    m_changes->forget(record);
+    if (record->status == UpdateStatus::Inserted) {
+        removeRecord(record);
+        return;
+    }
+    if (!record->original.empty())
+        record->values = std::move(record->original);
+    record->original.clear();
+    record->status = UpdateStatus::Unmodified;
+    calculate(record);
+}
+
+void ClientDataSet::revertRecord()
+{
+    requireOpen();
+    if (editing())
+        cancel();
+    if (Record *r = current()) {
+        const std::uint64_t id = r->id;
+        undo(r);
+        rebuildView(id);
+        notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
+    }
+}
+
+void ClientDataSet::cancelUpdates()
+{
+    if (!isOpen())
+        return;
+    cancel();
+    const std::uint64_t id = currentId();
+    for (Record *r : std::vector<Record *>(m_changes->records()))
+        undo(r);
+    rebuildView(id);
+    notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
+}
+
+int ClientDataSet::applyUpdates(int maxErrors)
+{
+    requireOpen();
+    requireConnection();
+    checkBrowseMode();
+    fire(m_events.beforeApplyUpdates);
+    if (m_changes->count() == 0) {
+        fire(m_events.afterApplyUpdates);
+        return 0;
+    }
+    std::vector<Record *> rows;
+    wire::Apply delta = m_changes->buildDelta(dataFields(), rows);
+    delta.set_provider(m_providerName);
+    if (!m_commandText.empty()) {
+        delta.set_has_command_text(true);
+        delta.set_command_text(m_commandText);
+    }
+    delta.set_max_errors(maxErrors < 0 ? -1 : maxErrors);
+    const wire::ApplyResult result = m_connection->apply(delta); // throws: nothing changed
+    const std::uint64_t keep = currentId();
+    if (!result.rolled_back()) {
+        // Every row the server did not refuse is kept there, refreshed values or not.
+        std::vector<const wire::Row *> refreshed(rows.size(), nullptr);
+        for (const auto &a : result.applied())
+            if (a.index() >= 0 && std::size_t(a.index()) < rows.size())
+                refreshed[std::size_t(a.index())] = &a.values();
+        std::vector<bool> refused(rows.size(), false);
+        for (const auto &r : result.refused())
+            if (r.index() >= 0 && std::size_t(r.index()) < rows.size())
+                refused[std::size_t(r.index())] = true;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (refused[i])
+                continue;
+            m_changes->forget(rows[i]);
+            if (rows[i]->status == UpdateStatus::Deleted) {
+                removeRecord(rows[i]);
+                rows[i] = nullptr;
+                continue;
+            }
+            ChangeLog::merge(*rows[i], refreshed[i] ? *refreshed[i] : wire::Row());
+            calculate(rows[i]);
+        }
+    }
+    reconcile(result, rows);
+    rebuildView(keep);
+    notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
+    fire(m_events.afterApplyUpdates);
+    return result.error_count();
+}
+
+/// Hands each refused row to onReconcileError and carries out its answer.
+void ClientDataSet::reconcile(const wire::ApplyResult &result, const std::vector<Record *> &rows)
+{
+    for (const wire::RefusedRow &refused : result.refused()) {
+        if (refused.index() < 0 || std::size_t(refused.index()) >= rows.size())
+            continue;
+        Record *r = rows[std::size_t(refused.index())];
+        const ReconcileAction action
+                = m_events.onReconcileError
+                          ? m_events.onReconcileError(*this, reconcileErrorOf(*r, refused))
+                          : ReconcileAction::Skip;
+        if (action == ReconcileAction::Abort)
+            return; // this and every later refused row stay pending
+        if (action == ReconcileAction::Cancel)
+            undo(r);
+        else if (action == ReconcileAction::Refresh)
+            refreshRecord(r);
+    }
+}
+
+ReconcileError ClientDataSet::reconcileErrorOf(const Record &record,
+                                               const wire::RefusedRow &refused) const
+{
+    ReconcileError e;
+    e.deltaIndex = refused.index();
+    e.message = refused.error();
+    e.kind = record.status;
+    for (const Field *f : dataFields()) {
+        const auto i = std::size_t(f->index());
+        e.fieldNames.push_back(f->fieldName());
+        e.oldValues.push_back(record.status == UpdateStatus::Inserted ? Value()
+                                                                      : record.serverValues()[i]);
+        e.newValues.push_back(record.status == UpdateStatus::Deleted ? Value() : record.values[i]);
+    }
+    return e;
+}
+
+/// Drops the row's change and reads the row again as the server holds it; a row the server no
+/// longer has goes. The provider's rows are read in full: this is rare and must work for every
+/// provider and query text.
+void ClientDataSet::refreshRecord(Record *record)
+{
+    const std::vector<Value> key = keyOf(*record);
+    if (key.empty()) {
+        undo(record);
+        return;
+    }
+    ProviderCursor cursor(*m_connection, AllRecords);
+    const wire::Packet packet = cursor.open(m_providerName, m_commandText, m_params);
+    const auto rows = wire::RowCodec::decode(packet.rows(), packet.row_count(), m_dataFieldCount);
+    std::vector<std::size_t> keyColumns;
+    for (const Field *f : dataFields())
+        if (f->isKey())
+            keyColumns.push_back(std::size_t(f->index()));
+    m_changes->forget(record);
+    for (const auto &row : rows) {
+        bool same = true;
+        for (std::size_t k = 0; k < keyColumns.size() && same; ++k)
+            same = RecordOrder::compare(row[keyColumns[k]], key[k]) == 0;
+        if (!same)
+            continue;
+        record->values = row;
+        record->values.resize(m_fields.size());
+        record->original.clear();
+        record->status = UpdateStatus::Unmodified;
+        calculate(record);
+        return;
+    }
+    removeRecord(record);
+}
+
+} // namespace ko::client

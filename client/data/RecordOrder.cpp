@@ -1,0 +1,69 @@
+#include "client/data/RecordOrder.h"
+
+#include "client/data/Record.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ko::client {
+
+namespace {
+
+int compareText(std::string_view a, std::string_view b, bool caseInsensitive)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (caseInsensitive) {
+            x = static_cast<unsigned char>(std::tolower(x));
+            y = static_cast<unsigned char>(std::tolower(y));
+        }
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int compareNumbers(const Value &a, const Value &b)
+{
+    if (a.isInt() && b.isInt())
+        return a.toInt() < b.toInt() ? -1 : (a.toInt() > b.toInt() ? 1 : 0);
+    const double x = a.toDouble(), y = b.toDouble();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+} // namespace
+
+int RecordOrder::compare(const Value &a, const Value &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a.isNumber() && b.isNumber())
+        return compareNumbers(a, b);
+    return compareText(a.toText(), b.toText(), true);
+}
+
+void RecordOrder::sort(std::vector<Record *> &rows, int fieldIndex, bool descending)
+{
+    const auto i = std::size_t(fieldIndex);
+    std::stable_sort(rows.begin(), rows.end(), [&](const Record *a, const Record *b) {
+        const int c = compare(a->values[i], b->values[i]);
+        return descending ? c > 0 : c < 0;
+    });
+}
+
+bool RecordOrder::matches(const Value &fieldValue, const Value &key, LocateOptions options)
+{
+    if (fieldValue.isNull() || key.isNull())
+        return fieldValue.isNull() && key.isNull();
+    if (fieldValue.isNumber() && key.isNumber())
+        return compareNumbers(fieldValue, key) == 0;
+    std::string text = fieldValue.toText();
+    const std::string wanted = key.toText();
+    if (options.partialKey && text.size() > wanted.size())
+        text.resize(wanted.size());
+    return compareText(text, wanted, options.caseInsensitive) == 0;
+}
+
+} // namespace ko::client
