@@ -1,0 +1,114 @@
+#include "client/session/ConnectServer.h"
+#include "client/session/ComputerName.h"
+#include "client/session/SysConfig.h"
+#include "client/session/SystemInfo.h"
+#include "client/widgets/MessageScript.h"
+#include "tests/client/ClientHome.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
+#include "transport/RemoteConnection.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace ko::client {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString NotFound = "找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！";
+
+// A loopback port that nothing listens on: bound by the system, then released.
+int closedPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(ConnectServerTest, ConnectsToARealServerOnThePortOfSysConfig)
+{
+    test::TempDir serverHome;
+    test::ServerProcess::initFolder(serverHome.path());
+    test::ServerProcess server(serverHome.path());
+    test::ClientHome home;
+    home.writeSysConfig(QString("[login]\nhostname= 127.0.0.1 \nport=%1\n").arg(server.port()));
+    MessageScript messages;
+    transport::RemoteConnection connection;
+
+    ASSERT_TRUE(ConnectServer(&connection));
+    EXPECT_TRUE(connection.isConnected());
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(SystemInfo().Host, "127.0.0.1");
+    // The module behind the connection answers.
+    EXPECT_EQ(connection.invoke("GetServerDate").toText().size(), 10u);
+
+    // Connecting again replaces the first connection.
+    ASSERT_TRUE(ConnectServer(&connection));
+    EXPECT_TRUE(connection.isConnected());
+}
+
+TEST(ConnectServerTest, UnreachableServerShowsTheSysConfigMessage)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString host;
+    };
+    const int port = closedPort();
+    const std::vector<Case> cases = {
+            {"closed port", QString("[login]\nhostname=127.0.0.1\nport=%1\n").arg(port),
+             "127.0.0.1"},
+            {"no hostname line", QString("[login]\nport=%1\n").arg(port), ""},
+            {"blank host", QString("[login]\nhostname=  \nport=%1\n").arg(port), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ClientHome home;
+        home.writeSysConfig(c.text);
+        MessageScript messages;
+        transport::RemoteConnection connection;
+        EXPECT_FALSE(ConnectServer(&connection, 300ms));
+        EXPECT_FALSE(connection.isConnected());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, NotFound);
+        EXPECT_EQ(messages.shown()[0].caption, "错误");
+        EXPECT_EQ(messages.shown()[0].icon, MessageIcon::Error);
+        EXPECT_EQ(SystemInfo().Host, c.host);
+    }
+}
+
+TEST(ConnectServerTest, MissingSysConfigIsCreatedWithThisComputersName)
+{
+    test::ClientHome home;
+    MessageScript messages;
+    transport::RemoteConnection connection;
+    const bool connected = ConnectServer(&connection, 300ms);
+    EXPECT_EQ(home.sysConfigText().simplified(), "[hostname] hostname=" + ComputerNameText());
+    EXPECT_EQ(SystemInfo().Host, ComputerNameText());
+    // Port 211 on this computer may or may not have a server; either way the answer is told.
+    EXPECT_EQ(connected, messages.shown().empty());
+    EXPECT_EQ(connected, connection.isConnected());
+}
+
+TEST(ConnectServerTest, NoConnectionAnswersFalseWithoutAMessage)
+{
+    test::ClientHome home;
+    MessageScript messages;
+    EXPECT_FALSE(ConnectServer(nullptr));
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_FALSE(SysConfig::Exists());
+}
+
+} // namespace
+} // namespace ko::client
