@@ -1,0 +1,288 @@
+#include "client/dbwidgets/DbGrid.h"
+
+#include "client/data/AbortOperation.h"
+#include "client/data/ClientDataSet.h"
+#include "client/dbwidgets/DataSource.h"
+#include "client/dbwidgets/DbGridColumn.h"
+#include "client/dbwidgets/DbGridFooter.h"
+#include "client/dbwidgets/DbGridModel.h"
+#include "client/dbwidgets/GridRoutines.h"
+#include "client/widgets/MessageBox.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+namespace ko::client {
+
+namespace {
+
+constexpr int MinimumDefaultWidth = 64;
+constexpr int TitlePadding = 16;
+
+void showError(const Error &e)
+{
+    ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"), MessageIcon::Error);
+}
+
+} // namespace
+
+DbGrid::DbGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new DbGridModel(this))
+    , m_footer(new DbGridFooter(*this))
+{
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    // Fixed row heights: the view then never measures rows, which keeps 100,000 rows smooth.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+
+    QHeaderView *titles = horizontalHeader();
+    titles->setSectionsClickable(true);
+    titles->setSectionsMovable(true);
+    titles->setHighlightSections(false);
+    titles->setDefaultAlignment(Qt::Alignment(int(Qt::AlignCenter) | Qt::TextWordWrap));
+    connect(titles, &QHeaderView::sectionClicked, this, &DbGrid::onTitleClicked);
+    connect(titles, &QHeaderView::sectionResized, this, &DbGrid::onSectionResized);
+    connect(titles, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
+            qOverload<>(&QWidget::update));
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::syncToDataSet);
+    connect(m_model, &QAbstractItemModel::modelReset, m_footer, &DbGridFooter::recompute);
+    connect(m_model, &QAbstractItemModel::dataChanged, m_footer, &DbGridFooter::recompute);
+    connect(this, &QAbstractItemView::doubleClicked, this, &DbGrid::recordDoubleClicked);
+    m_footer->hide();
+}
+
+DbGrid::~DbGrid() = default;
+
+void DbGrid::setDataSource(DataSource *source)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &DataSource::scrolled, this, &DbGrid::syncToDataSet);
+        connect(source, &DataSource::activeChanged, this, &DbGrid::refreshColumns);
+        connect(source, &DataSource::dataSetReplaced, this, &DbGrid::refreshColumns);
+    }
+    m_model->setDataSource(source);
+    refreshColumns();
+}
+
+DbGridColumn *DbGrid::makeColumn(const QString &fieldName)
+{
+    auto *c = new DbGridColumn(*this, fieldName);
+    connect(c, &DbGridColumn::changed, this, &DbGrid::onColumnChanged);
+    return c;
+}
+
+DbGridColumn *DbGrid::addColumn(const QString &fieldName, const QString &title, int width)
+{
+    if (m_defaultColumns) {
+        qDeleteAll(m_columns);
+        m_columns.clear();
+        m_defaultColumns = false;
+    }
+    DbGridColumn *c = makeColumn(fieldName);
+    {
+        const QSignalBlocker quiet(c); // one layout pass below, not one per setting
+        c->setTitle(title);
+        c->setWidth(width);
+    }
+    m_columns.append(c);
+    m_model->setColumns(m_columns);
+    applyLayout();
+    return c;
+}
+
+void DbGrid::removeColumn(int index)
+{
+    if (index < 0 || index >= m_columns.size())
+        return;
+    delete m_columns.takeAt(index);
+    m_model->setColumns(m_columns);
+    applyLayout();
+}
+
+void DbGrid::clearColumns()
+{
+    qDeleteAll(m_columns);
+    m_columns.clear();
+    m_defaultColumns = true;
+    refreshColumns();
+}
+
+DbGridColumn *DbGrid::findColumn(const QString &fieldName) const
+{
+    for (DbGridColumn *c : m_columns) {
+        if (c->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return nullptr;
+}
+
+void DbGrid::useDefaultColumns()
+{
+    qDeleteAll(m_columns);
+    m_columns.clear();
+    const ClientDataSet *ds = m_source && m_source->isActive() ? m_source->dataSet() : nullptr;
+    if (!ds)
+        return;
+    for (const Field *f : ds->fields()) {
+        if (f->visible())
+            m_columns.append(makeColumn(QString::fromStdString(f->fieldName())));
+    }
+}
+
+void DbGrid::refreshColumns()
+{
+    // Opening creates fields anew: columns bind again, default columns follow the fields.
+    if (m_defaultColumns)
+        useDefaultColumns();
+    m_model->setColumns(m_columns);
+    applyLayout();
+}
+
+void DbGrid::onColumnChanged()
+{
+    m_model->setColumns(m_columns);
+    applyLayout();
+}
+
+int DbGrid::defaultWidth(const DbGridColumn &column) const
+{
+    const QFontMetrics titleMetrics(horizontalHeader()->font());
+    int width = titleMetrics.size(0, column.title()).width() + TitlePadding;
+    if (const Field *f = column.field(); f && f->displayWidth() > 0)
+        width = std::max(width, f->displayWidth() * fontMetrics().averageCharWidth() + 8);
+    return std::max(width, MinimumDefaultWidth);
+}
+
+void DbGrid::applyLayout()
+{
+    m_applyingLayout = true;
+    QHeaderView *titles = horizontalHeader();
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const DbGridColumn &c = *m_columns[i];
+        titles->resizeSection(i, c.width() > 0 ? c.width() : defaultWidth(c));
+        setColumnHidden(i, !c.isVisible());
+    }
+    m_applyingLayout = false;
+    applySortIndicator();
+    m_footer->recompute();
+    updateGeometries();
+}
+
+void DbGrid::applySortIndicator()
+{
+    QHeaderView *titles = horizontalHeader();
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const auto marker = m_columns[i]->sortMarker();
+        if (marker == DbGridColumn::SortMarker::None)
+            continue;
+        titles->setSortIndicatorShown(true);
+        titles->setSortIndicator(i, marker == DbGridColumn::SortMarker::Ascending
+                                            ? Qt::AscendingOrder
+                                            : Qt::DescendingOrder);
+        return;
+    }
+    titles->setSortIndicatorShown(false);
+    titles->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void DbGrid::onSectionResized(int section, int, int newSize)
+{
+    if (!m_applyingLayout && section < m_columns.size())
+        m_columns[section]->takeWidth(newSize);
+    m_footer->update();
+}
+
+void DbGrid::onTitleClicked(int section)
+{
+    DbGridColumn *c = column(section);
+    // The header flips its own indicator on a click; the columns' markers decide.
+    applySortIndicator();
+    if (!c)
+        return;
+    emit titleClicked(c);
+    if (!m_sortOnTitleClick)
+        return;
+    try {
+        ToggleGridSort(c);
+    } catch (const AbortOperation &) {
+    } catch (const Error &e) {
+        showError(e);
+    }
+}
+
+bool DbGrid::footerVisible() const
+{
+    return !m_footer->isHidden();
+}
+
+void DbGrid::setFooterVisible(bool visible)
+{
+    m_footer->setVisible(visible);
+    m_footer->recompute();
+    updateGeometries();
+}
+
+void DbGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // QTableView sets the margins for its headers; the footer takes a strip at the bottom.
+    const int footerHeight = footerVisible() ? m_footer->sizeHint().height() : 0;
+    QMargins margins = viewportMargins();
+    if (margins.bottom() != footerHeight) {
+        margins.setBottom(footerHeight);
+        setViewportMargins(margins);
+    }
+    const QRect vp = viewport()->geometry();
+    m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), footerHeight);
+}
+
+void DbGrid::syncToDataSet()
+{
+    m_model->syncRowCount();
+    const int row = m_model->currentRow();
+    m_syncing = true;
+    if (row < 0 || row >= m_model->rowCount()) {
+        selectionModel()->clearSelection();
+    } else {
+        const QModelIndex target
+                = m_model->index(row, horizontalHeader()->logicalIndexAt(0) < 0
+                                              ? 0
+                                              : horizontalHeader()->logicalIndexAt(0));
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect
+                                                          | QItemSelectionModel::Rows);
+        scrollTo(target);
+    }
+    m_syncing = false;
+}
+
+void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid() || current.row() == previous.row())
+        return;
+    ClientDataSet *ds = m_source && m_source->isActive() ? m_source->dataSet() : nullptr;
+    if (!ds || ds->recNo() == current.row() + 1)
+        return;
+    try {
+        ds->setRecNo(current.row() + 1);
+    } catch (const AbortOperation &) {
+    } catch (const Error &e) {
+        showError(e);
+    }
+    // A refused move (a post that failed) puts the selection back on the dataset's row.
+    if (ds->recNo() != current.row() + 1)
+        QMetaObject::invokeMethod(this, &DbGrid::syncToDataSet, Qt::QueuedConnection);
+}
+
+} // namespace ko::client
