@@ -325,7 +325,8 @@ ReconcileError ClientDataSet::reconcileErrorOf(const Record &record,
 void ClientDataSet::refreshRecord(Record *record)
 {
     const std::vector<Value> key = keyOf(*record);
-    if (key.empty()) {
+    // An inserted row never reached the server: another row of the same key is no copy of it.
+    if (key.empty() || record->status == UpdateStatus::Inserted) {
         undo(record);
         return;
     }

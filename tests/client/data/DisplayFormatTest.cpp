@@ -45,10 +45,24 @@ TEST(DisplayFormatTest, FormatsNumbersAsTheListsShowThem)
 
 TEST(DisplayFormatTest, EditFormatDropsTheThousandsSeparators)
 {
-    EXPECT_EQ(DisplayFormat::editFormatOf("#,0.00"), "0.00");
-    EXPECT_EQ(DisplayFormat::editFormatOf("#,0.##"), "0.##");
-    EXPECT_EQ(DisplayFormat::editFormatOf("#,#.##"), "#.##");
-    EXPECT_EQ(DisplayFormat::formatFloat(DisplayFormat::editFormatOf("#,0.00"), 1234.5), "1234.50");
+    struct Case
+    {
+        const char *display, *edit;
+        double value;
+        const char *edited;
+    };
+    const Case cases[] = {
+            {"#,0.00", "#0.00", 1234.5, "1234.50"},
+            {"#,0.##", "#0.##", 1234567.5, "1234567.5"},
+            {"#,#.##", "##.##", 0, ""},
+            {"0.00", "0.00", 1234.5, "1234.50"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.display);
+        const std::string edit = DisplayFormat::editFormatOf(c.display);
+        EXPECT_EQ(edit, c.edit);
+        EXPECT_EQ(DisplayFormat::formatFloat(edit, c.value), c.edited);
+    }
 }
 
 } // namespace
