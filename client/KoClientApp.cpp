@@ -6,6 +6,7 @@
 #include "client/session/SeverAdressUnit.h"
 #include "client/session/SysConfig.h"
 #include "client/session/SystemInfo.h"
+#include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
 #include "client/widgets/SilentAbort.h"
 
@@ -38,7 +39,14 @@ KoClientApp::~KoClientApp() = default;
 
 KoClientApp::Outcome KoClientApp::start()
 {
-    const bool reached = CatchSilentAbort([this] { runSequence(); });
+    bool reached = false;
+    try {
+        reached = CatchSilentAbort([this] { runSequence(); });
+    } catch (const std::exception &e) {
+        // An unexpected failure ends start-up too, but the user learns why.
+        ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"),
+                       MessageIcon::Error);
+    }
     m_splash.reset();
     return reached ? Outcome::Connected : Outcome::Ended;
 }

@@ -50,6 +50,8 @@ TEST_F(SeverAdressTest, LooksAsDesigned)
     EXPECT_EQ(button(form, "btnOk")->text(), "确定(&O)");
     EXPECT_EQ(button(form, "btnCancel")->text(), "取消(&C)");
     EXPECT_EQ(form.geometry().center(), form.screen()->availableGeometry().center());
+    if (!qEnvironmentVariableIsEmpty("KO_SCREENSHOTS"))
+        form.grab().save(qEnvironmentVariable("KO_SCREENSHOTS") + "/FrmSeverAdress.png");
     form.close();
 }
 
