@@ -21,8 +21,15 @@ TData &Data()
 
 TData::TData()
 {
-    for (const DataSetDef &def : dataModuleDataSets())
+    for (const DataSetDef &def : dataModuleDataSets()) {
         m_dataSets.push_back(makeDataSet(def.name, def.provider, def.commandText));
+        auto source = std::make_unique<DataSource>(m_dataSets.back().get());
+        source->setObjectName(QString::fromStdString("s" + std::string(def.name)));
+        m_sources.push_back(std::move(source));
+    }
+    // The generic windows point this one at the dataset they work on.
+    m_sources.push_back(std::make_unique<DataSource>());
+    m_sources.back()->setObjectName("sEditTable");
     applyDisplayRules(*this);
     g_data = this;
 }
@@ -31,6 +38,7 @@ TData::~TData()
 {
     if (g_data == this)
         g_data = nullptr;
+    m_sources.clear();
     m_pool.clear();
     m_dataSets.clear(); // datasets go before the connection they read through
 }
@@ -77,6 +85,14 @@ ClientDataSet &TData::dataSet(std::string_view name) const
     if (!ds)
         throw Error("The data module has no dataset '" + std::string(name) + "'");
     return *ds;
+}
+
+DataSource &TData::dataSource(std::string_view name) const
+{
+    for (const auto &source : m_sources)
+        if (schema::sameName(source->objectName().toStdString(), name))
+            return *source;
+    throw Error("The data module has no data source '" + std::string(name) + "'");
 }
 
 std::string TData::GetServerDate()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/data/ClientDataSet.h"
+#include "client/dbwidgets/DataSource.h"
 #include "transport/RemoteConnection.h"
 
 #include <memory>
@@ -35,6 +36,11 @@ public:
     ClientDataSet *findDataSet(std::string_view name) const;
     const std::vector<std::unique_ptr<ClientDataSet>> &dataSets() const { return m_dataSets; }
 
+    /// The data source "s" + dataset name (or `sEditTable`, which points at no fixed dataset),
+    /// without regard to case; throws ko::Error when unknown.
+    DataSource &dataSource(std::string_view name) const;
+    DataSource &sEditTable() const { return dataSource("sEditTable"); }
+
     ClientDataSet &Tmp() const { return dataSet("Tmp"); }
     ClientDataSet &Tmpf() const { return dataSet("Tmpf"); }
     ClientDataSet &Tmpl() const { return dataSet("Tmpl"); }
@@ -60,6 +66,8 @@ private:
     transport::RemoteConnection m_cnBb;
     std::vector<std::unique_ptr<ClientDataSet>> m_dataSets;
     std::vector<std::unique_ptr<ClientDataSet>> m_pool;
+    // Declared after the datasets, so the sources stop observing before the datasets go.
+    std::vector<std::unique_ptr<DataSource>> m_sources;
 };
 
 /// The data module of the running client; throws ko::Error before one exists.

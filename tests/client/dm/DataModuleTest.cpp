@@ -52,6 +52,9 @@ TEST(DataModuleCatalogTest, EveryDatasetNamesAProviderOfTheDataServiceModule)
         EXPECT_EQ(ds->packetRecords(), 2000);
     }
     EXPECT_EQ(data.dataSet("appmenu").commandText(), "select * from AppMenu order by mIndex");
+    EXPECT_EQ(data.dataSource("sKh").dataSet(), &data.Kh());
+    EXPECT_EQ(data.dataSource("SYG").dataSet(), &data.dataSet("Yg"));
+    EXPECT_EQ(data.sEditTable().dataSet(), nullptr);
     EXPECT_EQ(data.dataSet("Crm_DataSet").providerName(), "pCrm_LinkMan");
     EXPECT_THROW(data.dataSet("NoSuch"), Error);
 }
