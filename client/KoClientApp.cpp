@@ -33,6 +33,8 @@ KoClientApp::KoClientApp(int splashMs)
     : m_splashMs(splashMs >= 0 ? splashMs : splashMsFromEnvironment())
 {
     NetCardInfo(); // the session record exists before start-up begins
+    // The data module lives for the whole run; it is made before the first window needs it.
+    m_data = std::make_unique<TData>();
 }
 
 KoClientApp::~KoClientApp() = default;
@@ -67,7 +69,7 @@ void KoClientApp::runSequence()
     waitSplash();
     if (!ShowModalForm<TFrmSeverAdress>())
         endStartUp();
-    if (!ConnectServer(&m_connection))
+    if (!ConnectServer(&m_data->cn()))
         endStartUp();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/RemoteConnection.h"
+#include "client/session/Dm.h"
 
 #include <memory>
 
@@ -8,8 +8,8 @@ namespace ko::client {
 
 class TfrmStart;
 
-/// KoClient's start-up: the splash picture, the server address dialog and the connection to
-/// the server. Any step that does not go on ends start-up without a further message.
+/// KoClient's start-up: the splash picture, the data module, the server address dialog and the
+/// connection to the server. Any step that does not go on ends start-up without a further message.
 class KoClientApp
 {
 public:
@@ -27,7 +27,9 @@ public:
     /// server, 1 when start-up ended.
     int run();
 
-    transport::RemoteConnection &connection() { return m_connection; }
+    /// The data module's connection, which every dataset of the client uses.
+    transport::RemoteConnection &connection() { return m_data->cn(); }
+    TData &data() { return *m_data; }
     int splashMs() const { return m_splashMs; }
 
     static constexpr int DefaultSplashMs = 2500;
@@ -41,8 +43,7 @@ private:
 
     int m_splashMs;
     std::unique_ptr<TfrmStart> m_splash;
-    // Until the data module exists, start-up owns the client's one server connection.
-    transport::RemoteConnection m_connection;
+    std::unique_ptr<TData> m_data;
 };
 
 } // namespace ko::client
