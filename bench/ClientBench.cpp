@@ -1,6 +1,6 @@
 // Measures the client side with 100,000 customers: the client dataset's memory against the raw
-// size of the values it holds, and a grid over it: time to the first rows shown and to the last
-// row after a jump to the end.
+// size of the values it holds, the time to read every row and to sort by a text field, and a grid
+// over it: time to the first rows shown and to the last row after a jump to the end.
 // Usage: ko_client_bench [customers]
 
 #include "client/data/ClientDataSet.h"
@@ -87,10 +87,18 @@ int main(int argc, char **argv)
         kh.open();
         kh.fetchAll();
         const std::size_t held = heapInUse() - before;
+        const auto walk = Clock::now();
         const std::size_t raw = rawSize(kh);
+        const double walked = seconds(Clock::now() - walk);
         std::printf("dataset: %d customers held in %.1f MB; raw values %.1f MB; ratio %.2f\n",
                     kh.recordCount(), double(held) / 1e6, double(raw) / 1e6,
                     double(held) / double(raw));
+        const auto sort = Clock::now();
+        kh.setIndexFieldNames("QC");
+        const double sorted = seconds(Clock::now() - sort);
+        std::printf("dataset: every row's fields read in %.3f s; sorted by a text field in %.3f "
+                    "s\n",
+                    walked, sorted);
     }
 
     client::ClientDataSet kh("Kh");

@@ -64,14 +64,15 @@ public:
         throw Error("Malformed packet: a number is too long");
     }
 
-    std::string bytes()
-    {
-        const std::uint64_t n = varint();
-        need(n);
-        std::string s(m_data.substr(m_pos, std::size_t(n)));
-        m_pos += std::size_t(n);
-        return s;
-    }
+    std::string bytes() { return std::string(span(varint())); }
+
+    /// Skips a length-prefixed run of bytes.
+    void skipBytes() { span(varint()); }
+
+    /// Skips `n` bytes.
+    void skip(std::size_t n) { span(n); }
+
+    std::size_t pos() const { return m_pos; }
 
     double float64()
     {
@@ -90,6 +91,14 @@ private:
     {
         if (n > m_data.size() - m_pos)
             throw Error("Malformed packet: the row data ends early");
+    }
+
+    std::string_view span(std::uint64_t n)
+    {
+        need(n);
+        const std::string_view s = m_data.substr(m_pos, std::size_t(n));
+        m_pos += std::size_t(n);
+        return s;
     }
 
     std::string_view m_data;
@@ -122,6 +131,40 @@ ko::Value readValue(Reader &r)
     default:
         throw Error("Malformed packet: unknown value tag");
     }
+}
+
+/// Passes over one cell without building its value, checking it all the same.
+void skipValue(Reader &r)
+{
+    switch (r.byte()) {
+    case TagNull:
+    case TagFalse:
+    case TagTrue:
+    case TagPendingBlob:
+        return;
+    case TagInt:
+        r.varint();
+        return;
+    case TagFloat:
+        r.skip(8);
+        return;
+    case TagText:
+    case TagBlob:
+    case TagDateTime:
+        r.skipBytes();
+        return;
+    default:
+        throw Error("Malformed packet: unknown value tag");
+    }
+}
+
+void checkCounts(std::string_view data, int rowCount, int columnCount)
+{
+    if (rowCount < 0 || columnCount < 0)
+        throw Error("Malformed packet: negative row or column count");
+    // Every cell takes at least one byte, so the counts cannot claim more than the data holds.
+    if (std::uint64_t(rowCount) * std::uint64_t(columnCount) > data.size())
+        throw Error("Malformed packet: more cells announced than sent");
 }
 
 } // namespace
@@ -162,13 +205,9 @@ void RowCodec::appendPendingBlob(std::string &out)
 std::vector<std::vector<ko::Value>> RowCodec::decode(std::string_view data, int rowCount,
                                                      int columnCount)
 {
-    if (rowCount < 0 || columnCount < 0)
-        throw Error("Malformed packet: negative row or column count");
+    checkCounts(data, rowCount, columnCount);
     Reader r(data);
     std::vector<std::vector<ko::Value>> rows;
-    // Every cell takes at least one byte, so the counts cannot claim more than the data holds.
-    if (std::uint64_t(rowCount) * std::uint64_t(columnCount) > data.size())
-        throw Error("Malformed packet: more cells announced than sent");
     rows.reserve(std::size_t(rowCount));
     for (int i = 0; i < rowCount; ++i) {
         std::vector<ko::Value> row;
@@ -180,6 +219,51 @@ std::vector<std::vector<ko::Value>> RowCodec::decode(std::string_view data, int 
     if (!r.atEnd())
         throw Error("Malformed packet: data left after the last row");
     return rows;
+}
+
+std::vector<std::string_view> RowCodec::splitRows(std::string_view data, int rowCount,
+                                                  int columnCount)
+{
+    checkCounts(data, rowCount, columnCount);
+    Reader r(data);
+    std::vector<std::string_view> rows;
+    rows.reserve(std::size_t(rowCount));
+    for (int i = 0; i < rowCount; ++i) {
+        const std::size_t start = r.pos();
+        for (int c = 0; c < columnCount; ++c)
+            skipValue(r);
+        rows.push_back(data.substr(start, r.pos() - start));
+    }
+    if (!r.atEnd())
+        throw Error("Malformed packet: data left after the last row");
+    return rows;
+}
+
+ko::Value RowCodec::cellAt(std::string_view row, std::size_t index)
+{
+    Reader r(row);
+    for (std::size_t c = 0; c < index; ++c)
+        skipValue(r);
+    return readValue(r);
+}
+
+void RowCodec::cellOffsets(std::string_view row, std::vector<std::size_t> &offsets)
+{
+    offsets.clear();
+    Reader r(row);
+    while (!r.atEnd()) {
+        offsets.push_back(r.pos());
+        skipValue(r);
+    }
+}
+
+std::vector<ko::Value> RowCodec::decodeRow(std::string_view row)
+{
+    Reader r(row);
+    std::vector<ko::Value> cells;
+    while (!r.atEnd())
+        cells.push_back(readValue(r));
+    return cells;
 }
 
 } // namespace ko::wire

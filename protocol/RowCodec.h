@@ -21,6 +21,18 @@ public:
     /// Decodes `rowCount` rows of `columnCount` cells; throws ko::Error for malformed data.
     static std::vector<std::vector<ko::Value>> decode(std::string_view data, int rowCount,
                                                       int columnCount);
+    /// The bytes of each of `rowCount` rows of `columnCount` cells, checked as decode checks
+    /// them, so that rows can be kept encoded and their cells decoded when read.
+    static std::vector<std::string_view> splitRows(std::string_view data, int rowCount,
+                                                   int columnCount);
+    /// The cell at `index` (0-based) of one row's bytes; throws ko::Error for malformed data or
+    /// a row with fewer cells.
+    static ko::Value cellAt(std::string_view row, std::size_t index);
+    /// Where each cell of one row's bytes starts (cellAt(row.substr(offset), 0) reads it), into
+    /// `offsets`, whose storage is reused.
+    static void cellOffsets(std::string_view row, std::vector<std::size_t> &offsets);
+    /// Every cell of one row's bytes.
+    static std::vector<ko::Value> decodeRow(std::string_view row);
 };
 
 } // namespace ko::wire

@@ -81,6 +81,7 @@ wire::Apply ChangeLog::buildDelta(const std::vector<Field *> &fields,
 
 void ChangeLog::merge(Record &record, const wire::Row &refreshed)
 {
+    record.unpack();
     const std::size_t n = std::min(record.values.size(), std::size_t(refreshed.values_size()));
     for (std::size_t i = 0; i < n; ++i) {
         const wire::Value &v = refreshed.values(int(i));

@@ -19,6 +19,7 @@ namespace ko::client {
 ClientDataSet::ClientDataSet(std::string name)
     : m_name(std::move(name))
     , m_changes(std::make_unique<ChangeLog>())
+    , m_cells(std::make_unique<CellReader>())
 {}
 
 ClientDataSet::~ClientDataSet()
@@ -314,13 +315,18 @@ void ClientDataSet::overlaySchema(Field &f, const wire::Column &c) const
 
 std::vector<Record *> ClientDataSet::receive(const wire::Packet &packet)
 {
-    auto rows = wire::RowCodec::decode(packet.rows(), packet.row_count(), m_dataFieldCount);
+    const auto rows
+            = wire::RowCodec::splitRows(packet.rows(), packet.row_count(), m_dataFieldCount);
+    // Calculated fields start as Null cells after the data fields.
+    const std::string calculatedCells(m_fields.size() - std::size_t(m_dataFieldCount), '\0');
     std::vector<Record *> added;
-    for (auto &row : rows) {
+    added.reserve(rows.size());
+    m_records.reserve(m_records.size() + rows.size());
+    for (const std::string_view row : rows) {
         auto r = std::make_unique<Record>();
         r->id = m_nextId++;
-        r->values = std::move(row);
-        r->values.resize(m_fields.size());
+        r->packed.reserve(row.size() + calculatedCells.size());
+        r->packed.append(row).append(calculatedCells);
         calculate(r.get());
         added.push_back(r.get());
         m_records.push_back(std::move(r));
@@ -378,11 +384,15 @@ void ClientDataSet::calculate(Record *record)
 {
     if (!m_events.onCalcFields || m_dataFieldCount == int(m_fields.size()))
         return;
+    const bool packed = record->isPacked();
+    std::vector<Value> &values = record->unpack();
     ScopedValue<Record *> probe(m_probe, record);
     ScopedValue<bool> calculating(m_calculating, true);
     for (std::size_t i = std::size_t(m_dataFieldCount); i < m_fields.size(); ++i)
-        record->values[i] = Value();
+        values[i] = Value();
     m_events.onCalcFields(*this);
+    if (packed)
+        record->pack();
 }
 
 /// The visible rows again, after a change of filter, index or rows; `keepId` stays current
@@ -438,7 +448,7 @@ std::vector<Value> ClientDataSet::keyOf(const Record &record) const
     std::vector<Value> key;
     for (const Field *f : dataFields())
         if (f->isKey())
-            key.push_back(record.serverValues()[std::size_t(f->index())]);
+            key.push_back(record.serverValue(std::size_t(f->index())));
     return key;
 }
 
@@ -449,7 +459,7 @@ Value ClientDataSet::fieldValue(const Field &field) const
     const Record *r = isOpen() ? rowBuffer() : nullptr;
     if (!r)
         return Value();
-    const Value &v = r->values[std::size_t(field.index())];
+    Value v = m_cells->value(*r, std::size_t(field.index()));
     return v.isPendingBlob() ? fetchBlob(field) : v;
 }
 
@@ -476,8 +486,8 @@ Value ClientDataSet::fetchBlob(const Field &field) const
     const Value blob = wire::fromWire(m_connection->call(request).blob().value());
     const auto i = std::size_t(field.index());
     for (Record *r : {stored, m_state == DataSetState::Edit ? m_buffer.get() : nullptr}) {
-        if (r && r->values[i].isPendingBlob())
-            r->values[i] = blob;
+        if (r && r->value(i).isPendingBlob())
+            r->set(i, blob);
         if (r && !r->original.empty() && r->original[i].isPendingBlob())
             r->original[i] = blob;
     }
@@ -489,7 +499,7 @@ void ClientDataSet::setFieldValue(Field &field, Value value)
     requireOpen();
     const auto i = std::size_t(field.index());
     if (m_calculating && field.isCalculated()) {
-        m_probe->values[i] = std::move(value);
+        m_probe->set(i, std::move(value));
         return;
     }
     if (field.readOnly())
@@ -499,7 +509,7 @@ void ClientDataSet::setFieldValue(Field &field, Value value)
     if (!editing())
         edit();
     Record *r = rowBuffer();
-    r->values[i] = std::move(value);
+    r->set(i, std::move(value));
     calculate(r);
     notify([&](DataSetObserver &o) { o.recordChanged(*this, &field); });
 }
@@ -509,7 +519,7 @@ Value ClientDataSet::fieldOldValue(const Field &field) const
     const Record *r = isOpen() ? current() : nullptr;
     if (!r || r->status == UpdateStatus::Inserted)
         return Value();
-    return r->serverValues()[std::size_t(field.index())];
+    return r->serverValue(std::size_t(field.index()));
 }
 
 // Events and observers --------------------------------------------------------------------------

@@ -25,6 +25,7 @@ class RefusedRow;
 
 namespace ko::client {
 
+class CellReader;
 class ChangeLog;
 class DataSetObserver;
 class ProviderCursor;
@@ -234,6 +235,7 @@ private:
     int m_dataFieldCount = 0;
     std::unique_ptr<ProviderCursor> m_cursor;
     std::unique_ptr<ChangeLog> m_changes;
+    std::unique_ptr<CellReader> m_cells;            // for the rows the fields read
     std::vector<std::unique_ptr<Record>> m_records; // order of arrival; deleted rows stay
     std::vector<Record *> m_view;                   // visible rows in index order
     int m_pos = -1;

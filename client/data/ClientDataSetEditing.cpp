@@ -68,6 +68,7 @@ void ClientDataSet::edit()
         if (current()->status == UpdateStatus::Deleted)
             throw Error("The row was deleted");
         m_buffer = std::make_unique<Record>(*current());
+        m_buffer->unpack();
     });
     setState(DataSetState::Edit);
     fire(m_events.afterEdit);
@@ -94,11 +95,12 @@ void ClientDataSet::commitBuffer()
         r = m_records.insert(at, std::move(m_buffer))->get();
     } else {
         r = current();
+        std::vector<Value> &values = r->unpack();
         if (r->status == UpdateStatus::Unmodified)
-            r->original = r->values;
+            r->original = std::move(values);
         if (r->status != UpdateStatus::Inserted)
             r->status = UpdateStatus::Modified;
-        r->values = std::move(m_buffer->values);
+        values = std::move(m_buffer->unpack());
         m_buffer.reset();
     }
     m_insertBefore = nullptr;
@@ -157,7 +159,7 @@ void ClientDataSet::deleteRecord()
             removeRecord(r);
         } else {
             if (r->status == UpdateStatus::Unmodified)
-                r->original = r->values;
+                r->original = r->unpack();
             r->status = UpdateStatus::Deleted;
             m_changes->note(r);
         }
@@ -205,6 +207,7 @@ void ClientDataSet::undo(Record *record)
     record->original.clear();
     record->status = UpdateStatus::Unmodified;
     calculate(record);
+    record->compact();
 }
 
 void ClientDataSet::revertRecord()
@@ -273,6 +276,7 @@ int ClientDataSet::applyUpdates(int maxErrors)
             }
             ChangeLog::merge(*rows[i], refreshed[i] ? *refreshed[i] : wire::Row());
             calculate(rows[i]);
+            rows[i]->compact();
         }
     }
     reconcile(result, rows);
@@ -313,8 +317,8 @@ ReconcileError ClientDataSet::reconcileErrorOf(const Record &record,
         const auto i = std::size_t(f->index());
         e.fieldNames.push_back(f->fieldName());
         e.oldValues.push_back(record.status == UpdateStatus::Inserted ? Value()
-                                                                      : record.serverValues()[i]);
-        e.newValues.push_back(record.status == UpdateStatus::Deleted ? Value() : record.values[i]);
+                                                                      : record.serverValue(i));
+        e.newValues.push_back(record.status == UpdateStatus::Deleted ? Value() : record.value(i));
     }
     return e;
 }
@@ -344,11 +348,13 @@ void ClientDataSet::refreshRecord(Record *record)
             same = RecordOrder::compare(row[keyColumns[k]], key[k]) == 0;
         if (!same)
             continue;
+        record->packed.clear();
         record->values = row;
         record->values.resize(m_fields.size());
         record->original.clear();
         record->status = UpdateStatus::Unmodified;
         calculate(record);
+        record->compact();
         return;
     }
     removeRecord(record);

@@ -155,7 +155,7 @@ bool ClientDataSet::locate(std::string_view fieldNames, const std::vector<Value>
                     + "'");
     auto matches = [&](const Record *r) {
         for (std::size_t k = 0; k < keys.size(); ++k)
-            if (!RecordOrder::matches(r->values[std::size_t(keys[k]->index())], values[k], options))
+            if (!RecordOrder::matches(r->value(std::size_t(keys[k]->index())), values[k], options))
                 return false;
         return true;
     };
@@ -272,7 +272,7 @@ Value ClientDataSet::sum(std::string_view fieldName)
     double total = 0;
     std::int64_t whole = 0;
     for (const Record *r : m_view) {
-        const Value &v = r->values[std::size_t(f.index())];
+        const Value v = r->value(std::size_t(f.index()));
         if (v.isNull() || r == m_buffer.get())
             continue;
         any = true;

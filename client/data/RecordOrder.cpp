@@ -41,16 +41,25 @@ int RecordOrder::compare(const Value &a, const Value &b)
         return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
     if (a.isNumber() && b.isNumber())
         return compareNumbers(a, b);
+    if (a.isText() && b.isText()) // no copies: sorting compares texts most of the time
+        return compareText(a.text(), b.text(), true);
     return compareText(a.toText(), b.toText(), true);
 }
 
 void RecordOrder::sort(std::vector<Record *> &rows, int fieldIndex, bool descending)
 {
+    // Each key is decoded once rather than at every comparison.
     const auto i = std::size_t(fieldIndex);
-    std::stable_sort(rows.begin(), rows.end(), [&](const Record *a, const Record *b) {
-        const int c = compare(a->values[i], b->values[i]);
+    std::vector<std::pair<Value, Record *>> keyed;
+    keyed.reserve(rows.size());
+    for (Record *r : rows)
+        keyed.emplace_back(r->value(i), r);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
+        const int c = compare(a.first, b.first);
         return descending ? c > 0 : c < 0;
     });
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        rows[k] = keyed[k].second;
 }
 
 bool RecordOrder::matches(const Value &fieldValue, const Value &key, LocateOptions options)

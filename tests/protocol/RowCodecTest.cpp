@@ -57,7 +57,47 @@ TEST(RowCodecTest, MalformedDataIsRefused)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_THROW(RowCodec::decode(c.data, c.rows, c.columns), ko::Error);
+        EXPECT_THROW(RowCodec::splitRows(c.data, c.rows, c.columns), ko::Error);
     }
+}
+
+TEST(RowCodecTest, RowsKeptEncodedGiveBackEveryCell)
+{
+    const std::vector<std::vector<Value>> rows = {
+            {Value(), Value(std::int64_t(-300)), Value(2.5), Value(true), Value("客户"),
+             Value(ko::Bytes{std::string("\0\x01", 2)}), Value(ko::DateTime{"2024-05-01 08:00:00"}),
+             Value(ko::PendingBlob{})},
+            {Value(std::string(200, 'y')), Value(false), Value(""), Value(), Value(-1e-9),
+             Value(std::int64_t(1) << 40), Value("x"), Value()},
+    };
+    const std::string data = encode(rows);
+    const auto split = RowCodec::splitRows(data, 2, 8);
+    ASSERT_EQ(split.size(), rows.size());
+    EXPECT_EQ(std::string(split[0]) + std::string(split[1]), data);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(RowCodec::decodeRow(split[r]), rows[r]);
+        std::vector<std::size_t> offsets = {99};
+        RowCodec::cellOffsets(split[r], offsets);
+        ASSERT_EQ(offsets.size(), rows[r].size());
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            EXPECT_EQ(RowCodec::cellAt(split[r], c), rows[r][c]) << r << "," << c;
+            EXPECT_EQ(RowCodec::cellAt(split[r].substr(offsets[c]), 0), rows[r][c])
+                    << r << "," << c;
+        }
+    }
+}
+
+TEST(RowCodecTest, ReadingPastARowsCellsIsRefused)
+{
+    const std::string row = encode({{Value("abc"), Value(std::int64_t(7))}});
+    EXPECT_THROW(RowCodec::cellAt(row, 2), ko::Error);
+    EXPECT_THROW(RowCodec::decodeRow(row.substr(0, row.size() - 1)), ko::Error);
+    std::vector<std::size_t> offsets;
+    EXPECT_THROW(RowCodec::cellOffsets(row.substr(0, row.size() - 1), offsets), ko::Error);
+    EXPECT_THROW(RowCodec::cellAt(std::string("\x05\x09"
+                                              "ab"),
+                                  0),
+                 ko::Error);
 }
 
 TEST(RowCodecTest, RandomBytesNeverCrashTheDecoder)
@@ -67,10 +107,24 @@ TEST(RowCodecTest, RandomBytesNeverCrashTheDecoder)
         std::string data(random() % 64, '\0');
         for (char &c : data)
             c = char(random() % 10); // mostly valid tags, so decoding gets deep
+        const int rows = int(random() % 8), columns = int(random() % 8);
+        std::vector<std::vector<Value>> decoded;
+        bool decodes = true, splits = true;
         try {
-            RowCodec::decode(data, int(random() % 8), int(random() % 8));
+            decoded = RowCodec::decode(data, rows, columns);
         } catch (const ko::Error &) {
+            decodes = false;
         }
+        std::vector<std::string_view> split;
+        try {
+            split = RowCodec::splitRows(data, rows, columns);
+        } catch (const ko::Error &) {
+            splits = false;
+        }
+        // Splitting accepts exactly what decoding accepts, and the split rows decode alike.
+        ASSERT_EQ(splits, decodes) << i;
+        for (std::size_t r = 0; r < split.size(); ++r)
+            EXPECT_EQ(RowCodec::decodeRow(split[r]), decoded[r]);
     }
 }
 
