@@ -86,7 +86,10 @@ private:
 DataSource::DataSource(QObject *parent)
     : QObject(parent)
     , m_observer(std::make_unique<Observer>(*this))
-{}
+{
+    // Queued connections and signal spies need the field pointer type by name.
+    qRegisterMetaType<ko::client::Field *>("ko::client::Field*");
+}
 
 DataSource::DataSource(ClientDataSet *dataSet, QObject *parent)
     : DataSource(parent)

@@ -63,6 +63,9 @@ QString DbGridFooter::columnText(int column) const
 void DbGridFooter::recompute()
 {
     m_texts.clear();
+    // A sum fetches every row: not while nobody sees it.
+    if (isHidden())
+        return;
     for (int i = 0; i < m_grid.columnCount(); ++i)
         m_texts.append(columnText(i));
     update();

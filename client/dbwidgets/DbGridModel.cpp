@@ -56,8 +56,12 @@ int DbGridModel::availableRows() const
     ClientDataSet *ds = dataSet();
     if (!ds)
         return 0;
-    // Once everything is here the visible count is exact and costs no request.
-    return ds->allFetched() ? ds->recordCount() : ds->loadedRecordCount();
+    // Once everything is here the visible count is exact and costs no request (a row being
+    // inserted is shown but not counted). Before that, the rows received are the best measure
+    // without asking for more.
+    if (!ds->allFetched())
+        return ds->loadedRecordCount();
+    return ds->recordCount() + (ds->state() == DataSetState::Insert ? 1 : 0);
 }
 
 void DbGridModel::resolveFields()

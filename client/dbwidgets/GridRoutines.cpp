@@ -37,8 +37,9 @@ void ToggleGridSort(DbGridColumn *column)
     if (!ds || !ds->active() || !column->field())
         return;
     const std::string field = column->fieldName().toStdString();
+    // Setting either the index field names or the index name clears the other, so each
+    // branch sorts once.
     if (ds->indexFieldNames().empty()) {
-        ds->setIndexName("");
         ds->setIndexFieldNames(field);
         markOnly(*column, DbGridColumn::SortMarker::Ascending);
         return;
@@ -46,8 +47,6 @@ void ToggleGridSort(DbGridColumn *column)
     const std::string index = "i" + field;
     if (!ds->hasIndex(index))
         ds->addIndex(index, field, true);
-    // Clearing the index field names may also clear the index name: clear them first.
-    ds->setIndexFieldNames("");
     ds->setIndexName(index);
     markOnly(*column, DbGridColumn::SortMarker::Descending);
 }
