@@ -85,6 +85,70 @@ TEST_F(DataSetViewTest, InsertGoesBeforeTheCurrentRowAndAppendAfterTheLast)
     EXPECT_EQ(ids(), (std::vector<std::int64_t>{1, 5, 2, 3, 4, 6}));
 }
 
+/// Every field of every row, in the order shown.
+std::vector<std::vector<Value>> everyValue(ClientDataSet &ds)
+{
+    std::vector<std::vector<Value>> rows;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        rows.emplace_back();
+        for (const Field *f : ds.fields())
+            rows.back().push_back(f->value());
+    }
+    return rows;
+}
+
+TEST_F(DataSetViewTest, CalculatedFieldsFollowTheirRowsThroughEditsRevertsAndSorting)
+{
+    m_kh->close();
+    m_kh->addCalculatedField("Label", FieldType::Text, 40);
+    m_kh->events().onCalcFields = [](ClientDataSet &ds) {
+        ds.fieldByName("Label").setValue(ds.fieldByName("MC").asString() + "/"
+                                         + ds.fieldByName("ID").asString());
+    };
+    m_kh->open();
+    std::vector<std::string> labels;
+    for (m_kh->first(); !m_kh->eof(); m_kh->next())
+        labels.push_back(m_kh->fieldByName("Label").asString());
+    EXPECT_EQ(labels, (std::vector<std::string>{"beta/1", "Alpha/2", "gamma/3", "/4"}));
+    m_kh->setRecNo(3);
+    m_kh->fieldByName("MC").setValue("aardvark");
+    EXPECT_EQ(m_kh->fieldByName("Label").asString(), "aardvark/3") << "the edit buffer's own";
+    m_kh->post();
+    m_kh->setIndexFieldNames("Label");
+    EXPECT_EQ(ids(), (std::vector<std::int64_t>{4, 3, 2, 1}));
+    m_kh->setRecNo(2);
+    m_kh->revertRecord();
+    EXPECT_EQ(m_kh->fieldByName("Label").asString(), "gamma/3");
+    EXPECT_EQ(ids(), (std::vector<std::int64_t>{4, 2, 1, 3}));
+}
+
+TEST_F(DataSetViewTest, RowsReadTheSameAfterChangesAreUndone)
+{
+    const auto fetched = everyValue(*m_kh);
+    ASSERT_EQ(fetched.size(), 4u);
+    const std::size_t mc = std::size_t(m_kh->fieldByName("MC").index());
+    m_kh->setRecNo(2);
+    m_kh->fieldByName("MC").setValue("Changed");
+    m_kh->fieldByName("QCJE").setValue(Value());
+    m_kh->post();
+    m_kh->next();
+    m_kh->deleteRecord();
+    auto changed = everyValue(*m_kh);
+    ASSERT_EQ(changed.size(), 3u);
+    EXPECT_EQ(changed[1][mc], Value("Changed"));
+    EXPECT_EQ(changed[0], fetched[0]) << "the other rows are untouched";
+    EXPECT_EQ(changed[2], fetched[3]);
+    m_kh->setRecNo(2);
+    EXPECT_EQ(m_kh->fieldByName("MC").oldValue(), fetched[1][mc]);
+    m_kh->cancelUpdates();
+    EXPECT_EQ(everyValue(*m_kh), fetched);
+    m_kh->setRecNo(1);
+    m_kh->edit();
+    m_kh->fieldByName("MC").setValue("Dropped");
+    m_kh->cancel();
+    EXPECT_EQ(everyValue(*m_kh), fetched) << "a cancelled edit leaves the row as it was";
+}
+
 TEST_F(DataSetViewTest, EventsAreSavedClearedAndRestoredAsAWhole)
 {
     std::vector<std::string> calls;
