@@ -2,13 +2,14 @@
 
 #include "client/customers/Start.h"
 #include "client/session/ConnectServer.h"
+#include "client/session/Login.h"
 #include "client/session/NetCardInfo.h"
 #include "client/session/SeverAdressUnit.h"
 #include "client/session/SysConfig.h"
-#include "client/session/SystemInfo.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
 #include "client/widgets/SilentAbort.h"
+#include "client/widgets/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -35,6 +36,7 @@ KoClientApp::KoClientApp(int splashMs)
     NetCardInfo(); // the session record exists before start-up begins
     // The data module lives for the whole run; it is made before the first window needs it.
     m_data = std::make_unique<TData>();
+    m_global = std::make_unique<TGlobal>();
 }
 
 KoClientApp::~KoClientApp() = default;
@@ -50,16 +52,15 @@ KoClientApp::Outcome KoClientApp::start()
                        MessageIcon::Error);
     }
     m_splash.reset();
-    return reached ? Outcome::Connected : Outcome::Ended;
+    return reached ? Outcome::LoggedIn : Outcome::Ended;
 }
 
 int KoClientApp::run()
 {
     if (start() == Outcome::Ended)
         return 1;
-    // The account-set and login dialogs take over from here once they exist.
-    std::cout << "KoClient: connected to " << SystemInfo().Host.toStdString() << ":"
-              << SysConfig::ReadPort() << std::endl;
+    // The main window takes over from here once it exists.
+    std::cout << "KoClient: logged in as " << m_global->UserCode.toStdString() << std::endl;
     return 0;
 }
 
@@ -70,6 +71,28 @@ void KoClientApp::runSequence()
     if (!ShowModalForm<TFrmSeverAdress>())
         endStartUp();
     if (!ConnectServer(&m_data->cn()))
+        endStartUp();
+    chooseAccountSet();
+    logIn();
+}
+
+void KoClientApp::chooseAccountSet()
+{
+    // Until the account-set dialog exists, the set is the one remembered in SysConfig.ini.
+    QString accountNo = SysConfig::Read("login", "ztcode").trimmed();
+    if (accountNo.isEmpty())
+        accountNo = QStringLiteral("001");
+    NetCardInfo().CurrentAccountNo = accountNo;
+}
+
+void KoClientApp::logIn()
+{
+    std::unique_ptr<TfrmLogin> login;
+    {
+        WaitCursor busy;
+        login = std::make_unique<TfrmLogin>();
+    }
+    if (!login->Ready() || !login->PrepareShow() || !ExecModalForm(*login))
         endStartUp();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/session/Dm.h"
+#include "client/session/Global.h"
 
 #include <memory>
 
@@ -8,12 +9,13 @@ namespace ko::client {
 
 class TfrmStart;
 
-/// KoClient's start-up: the splash picture, the data module, the server address dialog and the
-/// connection to the server. Any step that does not go on ends start-up without a further message.
+/// KoClient's start-up: the splash picture, the data module and the session object, the server
+/// address dialog, the connection to the server and the login. Any step that does not go on ends
+/// start-up without a further message.
 class KoClientApp
 {
 public:
-    enum class Outcome { Connected, Ended };
+    enum class Outcome { LoggedIn, Ended };
 
     /// `splashMs` < 0: KO_SPLASH_MS from the environment, else DefaultSplashMs.
     explicit KoClientApp(int splashMs = -1);
@@ -23,13 +25,14 @@ public:
 
     /// Runs start-up and answers how far it got.
     Outcome start();
-    /// Runs start-up as the program does and returns its exit status: 0 when it reached the
-    /// server, 1 when start-up ended.
+    /// Runs start-up as the program does and returns its exit status: 0 when a user logged in,
+    /// 1 when start-up ended.
     int run();
 
     /// The data module's connection, which every dataset of the client uses.
     transport::RemoteConnection &connection() { return m_data->cn(); }
     TData &data() { return *m_data; }
+    TGlobal &global() { return *m_global; }
     int splashMs() const { return m_splashMs; }
 
     static constexpr int DefaultSplashMs = 2500;
@@ -39,11 +42,14 @@ private:
     void runSequence();
     void showSplash();
     void waitSplash() const;
+    static void chooseAccountSet();
+    static void logIn();
     [[noreturn]] static void endStartUp();
 
     int m_splashMs;
     std::unique_ptr<TfrmStart> m_splash;
     std::unique_ptr<TData> m_data;
+    std::unique_ptr<TGlobal> m_global;
 };
 
 } // namespace ko::client

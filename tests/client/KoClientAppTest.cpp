@@ -1,4 +1,5 @@
 #include "client/KoClientApp.h"
+#include "client/session/NetCardInfo.h"
 #include "client/widgets/MessageScript.h"
 #include "client/widgets/ModalFormScript.h"
 #include "tests/client/ClientHome.h"
@@ -49,6 +50,19 @@ ModalFormScript::Action addressDialog(const QString &host, const char *buttonNam
     };
 }
 
+// Answers the address dialog as above and presses a button of the login dialog.
+ModalFormScript::Action addressThenLogin(const QString &host, const char *loginButton,
+                                         bool &splashBehind)
+{
+    const ModalFormScript::Action address = addressDialog(host, "btnOk", splashBehind);
+    return [=](QDialog &form) {
+        if (form.objectName() == "frmLogin")
+            QTest::mouseClick(form.findChild<QPushButton *>(loginButton), Qt::LeftButton);
+        else
+            address(form);
+    };
+}
+
 class KoClientAppTest : public ::testing::Test
 {
 protected:
@@ -73,15 +87,19 @@ protected:
     test::ClientHome home;
 };
 
-TEST_F(KoClientAppTest, StartUpReachesTheServerAfterTheAddressDialog)
+TEST_F(KoClientAppTest, StartUpLogsInAfterTheAddressDialog)
 {
     bool splashBehind = false;
     MessageScript messages;
-    ModalFormScript dialogs(addressDialog(" 127.0.0.1 ", "btnOk", splashBehind));
+    ModalFormScript dialogs(addressThenLogin(" 127.0.0.1 ", "btnOk", splashBehind));
     KoClientApp app(0);
-    EXPECT_EQ(app.start(), KoClientApp::Outcome::Connected);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "KoClient: logged in as SYS\n");
     EXPECT_TRUE(app.connection().isConnected());
-    EXPECT_EQ(dialogs.shown(), std::vector<QString>{"FrmSeverAdress"});
+    EXPECT_EQ(dialogs.shown(), (std::vector<QString>{"FrmSeverAdress", "frmLogin"}));
+    EXPECT_EQ(NetCardInfo().CurrentAccountNo, "001") << "the default account set";
+    EXPECT_EQ(app.global().UserCode, "SYS");
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(splashBehind);
     EXPECT_FALSE(splashExists()) << "the splash is destroyed when start-up ends";
@@ -98,6 +116,35 @@ TEST_F(KoClientAppTest, StartUpEndsSilentlyWhenTheAddressDialogIsCancelled)
     EXPECT_FALSE(app.connection().isConnected());
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_FALSE(splashExists());
+}
+
+TEST_F(KoClientAppTest, StartUpEndsSilentlyWithoutALogin)
+{
+    struct Case
+    {
+        QString ztcode;
+        std::vector<QString> dialogs;
+    };
+    // An account set the server refuses ends start-up before the login dialog.
+    const Case cases[] = {
+            {"001", {"FrmSeverAdress", "frmLogin"}},
+            {"../x", {"FrmSeverAdress"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ztcode.toStdString());
+        home.writeSysConfig(QString("[login]\nhostname=old\nport=%1\nztcode=%2\n")
+                                    .arg(server->port())
+                                    .arg(c.ztcode));
+        bool splashBehind = false;
+        MessageScript messages;
+        ModalFormScript dialogs(addressThenLogin("127.0.0.1", "btnCancel", splashBehind));
+        KoClientApp app(0);
+        EXPECT_EQ(app.run(), 1);
+        EXPECT_EQ(dialogs.shown(), c.dialogs);
+        EXPECT_EQ(NetCardInfo().CurrentAccountNo, c.ztcode);
+        EXPECT_TRUE(messages.shown().empty());
+        EXPECT_TRUE(app.global().UserCode.isEmpty());
+    }
 }
 
 TEST_F(KoClientAppTest, StartUpEndsAfterTheConnectionMessage)
