@@ -31,6 +31,7 @@ DbGrid::DbGrid(QWidget *parent)
     , m_model(new DbGridModel(this))
     , m_footer(new DbGridFooter(*this))
 {
+    qRegisterMetaType<ko::client::DbGridColumn *>("ko::client::DbGridColumn*");
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -159,6 +160,10 @@ int DbGrid::defaultWidth(const DbGridColumn &column) const
 {
     const QFontMetrics titleMetrics(horizontalHeader()->font());
     int width = titleMetrics.size(0, column.title()).width() + TitlePadding;
+    // A sum cut off on the left would read as another number: make room for it.
+    if (footerVisible() && column.index() >= 0)
+        width = std::max(width, fontMetrics().horizontalAdvance(m_footer->text(column.index()))
+                                        + TitlePadding);
     if (const Field *f = column.field(); f && f->displayWidth() > 0)
         width = std::max(width, f->displayWidth() * fontMetrics().averageCharWidth() + 8);
     return std::max(width, MinimumDefaultWidth);
@@ -166,6 +171,7 @@ int DbGrid::defaultWidth(const DbGridColumn &column) const
 
 void DbGrid::applyLayout()
 {
+    m_footer->recompute();
     m_applyingLayout = true;
     QHeaderView *titles = horizontalHeader();
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -175,7 +181,6 @@ void DbGrid::applyLayout()
     }
     m_applyingLayout = false;
     applySortIndicator();
-    m_footer->recompute();
     updateGeometries();
 }
 
@@ -229,8 +234,7 @@ bool DbGrid::footerVisible() const
 void DbGrid::setFooterVisible(bool visible)
 {
     m_footer->setVisible(visible);
-    m_footer->recompute();
-    updateGeometries();
+    applyLayout();
 }
 
 void DbGrid::updateGeometries()

@@ -89,7 +89,10 @@ void DbGridFooter::paintEvent(QPaintEvent *)
                                             ? Qt::AlignRight | Qt::AlignVCenter
                                             : Qt::AlignLeft | Qt::AlignVCenter;
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(cell.adjusted(CellPadding, 0, -CellPadding, 0), int(align), m_texts[i]);
+        const QRect inner = cell.adjusted(CellPadding, 0, -CellPadding, 0);
+        // A cut text shows an ellipsis, so that a partial number is not taken for the sum.
+        const Qt::TextElideMode mode = align & Qt::AlignRight ? Qt::ElideLeft : Qt::ElideRight;
+        p.drawText(inner, int(align), fontMetrics().elidedText(m_texts[i], mode, inner.width()));
     }
 }
 

@@ -103,7 +103,8 @@ void DbGridModel::onStateChanged()
         reload();
         return;
     }
-    m_cache.clear();
+    // Rows read before stay valid; while editing they cannot be read again (moving would post).
+    m_cache.erase(currentRow());
     if (m_rows > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
 }

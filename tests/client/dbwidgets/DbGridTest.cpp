@@ -75,9 +75,10 @@ TEST_F(DbGridTest, ColumnsHaveTitlesWidthsAndVisibility)
             << "a two-line title gets two lines";
     EXPECT_EQ(cell(1, 1), "C2");
     m_grid.clearColumns();
-    EXPECT_EQ(m_grid.model()->columnCount(),
-              int(std::count_if(m_kh->fields().begin(), m_kh->fields().end(),
-                                [](Field *f) { return f->visible(); })))
+    const std::vector<Field *> fields = m_kh->fields();
+    const auto visible = std::count_if(fields.begin(), fields.end(),
+                                       [](const Field *f) { return f->visible(); });
+    EXPECT_EQ(m_grid.model()->columnCount(), int(visible))
             << "without columns of its own the grid shows every visible field";
 }
 
@@ -148,6 +149,8 @@ TEST_F(DbGridTest, CurrentRowFollowsTheDataSetBothWays)
     const auto selected = m_grid.selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1) << "the whole row is selected";
     EXPECT_EQ(selected[0].row(), 1);
+    // A double-click follows the press of a first click.
+    QTest::mouseClick(m_grid.viewport(), Qt::LeftButton, {}, rowPoint(5));
     QTest::mouseDClick(m_grid.viewport(), Qt::LeftButton, {}, rowPoint(5));
     EXPECT_EQ(doubleClicked.count(), 1);
     EXPECT_EQ(m_kh->recNo(), 6);
@@ -162,9 +165,10 @@ TEST_F(DbGridTest, EditedValuesShowInTheCurrentRow)
     DbEdit edit;
     edit.bind(m_source.get(), "MC");
     m_kh->setRecNo(2);
+    (void)m_grid.grab(); // the rows in view are read while browsing
     edit.selectAll();
-    QTest::keyClicks(&edit, "新名");
-    EXPECT_EQ(cell(1, 0), "新名") << "the row being edited";
+    QTest::keyClicks(&edit, "N2");
+    EXPECT_EQ(cell(1, 0), "N2") << "the row being edited";
     EXPECT_EQ(cell(0, 0), "C1");
     EXPECT_EQ(m_kh->state(), DataSetState::Edit);
 }
