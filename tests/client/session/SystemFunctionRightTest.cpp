@@ -222,9 +222,10 @@ TEST_F(SystemFunctionRightTest, MenuItemsFollowTheRightsExceptForTheAdministrato
              {"mnuBase", "mnuDq", "mnuYg", "MnuOther", "mnuDq1"},
              {"mnuUser", "menuFile_Print", "mnuUser1", "btnBase"},
              {"mnuBase", "mnuDq", "mnuYg"}},
+            // The administrator's items stay as they were, disabled ones too.
             {"SYS",
-             {"mnuBase", "mnuDq", "mnuYg", "mnuUser", "MnuOther", "mnuDq1", "mnuUser1"},
-             {"menuFile_Print", "btnBase"},
+             {"mnuBase", "mnuDq", "mnuUser", "MnuOther", "mnuDq1", "mnuUser1"},
+             {"mnuYg", "menuFile_Print", "btnBase"},
              {"mnuBase", "mnuDq", "mnuYg", "mnuUser"}},
     };
     for (const Case &c : cases) {
@@ -232,6 +233,7 @@ TEST_F(SystemFunctionRightTest, MenuItemsFollowTheRightsExceptForTheAdministrato
         m_global = std::make_unique<TGlobal>();
         logInAs(c.user, "(5,6)", false);
         MenuWindow w;
+        w.enabled("mnuYg", false);
         rights().ApplyMenuRights(w.window);
         for (const QString &name : c.on)
             EXPECT_TRUE(w.enabled(name)) << name.toStdString();
