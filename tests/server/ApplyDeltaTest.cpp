@@ -51,8 +51,8 @@ TEST_F(ApplyDeltaTest, UpdateFindsTheRowByItsKeyAndNeverWritesReadOnlyColumns)
     const auto after = query("select MC, QMJE from KH where ID=1");
     EXPECT_EQ(after.rows[0][0].toText(), "甲改");
     EXPECT_EQ(after.rows[0][1].toDouble(), 500.0);
-    EXPECT_TRUE(m_server->output().find("update \"KH\" set \"MC\" = ? where \"ID\" = ?")
-                != std::string::npos)
+    // The log reaches the test through a pipe: wait for it rather than look once.
+    EXPECT_TRUE(m_server->waitForOutput("update \"KH\" set \"MC\" = ? where \"ID\" = ?"))
             << "the statement is logged and finds the row by ID alone";
 }
 

@@ -74,9 +74,8 @@ TEST_F(SingleServerTest, SecondServerEndsTheFirstAndKeepsServing)
     EXPECT_TRUE(second->isRunning());
     EXPECT_TRUE(serves(*second));
     EXPECT_EQ(pidFileText(), std::to_string(second->pid()) + "\n");
-    EXPECT_NE(second->output().find("ended the server running as process "
-                                    + std::to_string(first->pid())),
-              std::string::npos);
+    EXPECT_TRUE(second->waitForOutput("ended the server running as process "
+                                      + std::to_string(first->pid())));
 
     EXPECT_EQ(second->stop(), 0);
     EXPECT_EQ(pidFileText(), ""); // a stopped server takes itself off the list
