@@ -422,6 +422,21 @@ void ClientDataSet::rebuildView(std::uint64_t keepId)
     m_eof = m_view.empty() || (m_eof && m_pos == int(m_view.size()) - 1);
 }
 
+ClientDataSet::Peek::Peek(ClientDataSet &dataSet, int recNo)
+    : m_dataSet(dataSet)
+    , m_previous(dataSet.m_probe)
+{
+    const int i = recNo - 1;
+    m_valid = dataSet.isOpen() && i >= 0 && i < int(dataSet.m_view.size());
+    if (m_valid)
+        dataSet.m_probe = i == dataSet.m_pos ? nullptr : dataSet.m_view[std::size_t(i)];
+}
+
+ClientDataSet::Peek::~Peek()
+{
+    m_dataSet.m_probe = m_previous;
+}
+
 Record *ClientDataSet::current() const
 {
     if (m_probe)

@@ -112,6 +112,8 @@ public:
     void setRecNo(int recNo);
     /// Visible rows; fetches every packet first.
     int recordCount();
+    /// Visible rows among those received so far; nothing is fetched.
+    int loadedVisibleCount() const { return int(m_view.size()); }
     /// Rows received so far (visible or not); whether the server has more.
     int loadedRecordCount() const { return int(m_records.size()); }
     bool allFetched() const;
@@ -170,6 +172,24 @@ public:
 
     /// Sum of a numeric field over the visible rows; Null when no row has a value.
     Value sum(std::string_view fieldName);
+
+    /// Reads another visible row through the fields without moving to it: no scroll, no events,
+    /// no state change, nothing fetched. While one lives, the fields show row `recNo` (1-based)
+    /// of those loaded; the current row shows its edit buffer as usual.
+    class Peek
+    {
+    public:
+        Peek(ClientDataSet &dataSet, int recNo);
+        ~Peek();
+        Peek(const Peek &) = delete;
+        Peek &operator=(const Peek &) = delete;
+        bool valid() const { return m_valid; }
+
+    private:
+        ClientDataSet &m_dataSet;
+        Record *m_previous;
+        bool m_valid = false;
+    };
 
     // Events and observers --------------------------------------------------------------------
     DataSetEvents &events() { return m_events; }

@@ -3,7 +3,6 @@
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DataSource.h"
 #include "client/dbwidgets/DbGridColumn.h"
-#include "client/dbwidgets/QuietCursor.h"
 
 namespace ko::client {
 
@@ -56,12 +55,9 @@ int DbGridModel::availableRows() const
     ClientDataSet *ds = dataSet();
     if (!ds)
         return 0;
-    // Once everything is here the visible count is exact and costs no request (a row being
-    // inserted is shown but not counted). Before that, the rows received are the best measure
-    // without asking for more.
-    if (!ds->allFetched())
-        return ds->loadedRecordCount();
-    return ds->recordCount() + (ds->state() == DataSetState::Insert ? 1 : 0);
+    // The visible rows received so far, a row being inserted among them: asking for more
+    // happens only when the grid scrolls to the end.
+    return ds->active() ? ds->loadedVisibleCount() : 0;
 }
 
 void DbGridModel::resolveFields()
@@ -153,25 +149,21 @@ QStringList DbGridModel::currentRowTexts() const
 void DbGridModel::readBlock(int row) const
 {
     ClientDataSet *ds = dataSet();
-    // Moving an edited dataset would post it, and moving while controls are disabled would
-    // disturb whoever is walking the rows: show what was read before.
-    if (!ds || !QuietCursor::usable(*ds) || ds->controlsDisabled())
+    if (!ds || !ds->active())
         return;
     if (m_cache.size() > MaxCachedRows)
         m_cache.clear();
     const int first = row - row % BlockRows;
     const int last = std::min(first + BlockRows, m_rows);
-    try {
-        QuietCursor cursor(*ds);
-        for (int r = first; r < last; ++r) {
-            if (m_cache.count(r))
-                continue;
-            if (!cursor.moveTo(r + 1))
-                break;
-            m_cache[r] = currentRowTexts();
-        }
-    } catch (const Error &) {
-        // Rows that could not be reached stay empty until the next repaint.
+    // Rows are read where they lie: the cursor, the edit state and the window's handlers stay
+    // as they are while the grid paints.
+    for (int r = first; r < last; ++r) {
+        if (m_cache.count(r))
+            continue;
+        ClientDataSet::Peek peek(*ds, r + 1);
+        if (!peek.valid())
+            break;
+        m_cache[r] = currentRowTexts();
     }
 }
 

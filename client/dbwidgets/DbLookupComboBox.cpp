@@ -2,7 +2,6 @@
 
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DataSource.h"
-#include "client/dbwidgets/QuietCursor.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -84,14 +83,16 @@ void DbLookupComboBox::loadList()
 void DbLookupComboBox::readListRows()
 {
     ClientDataSet *list = m_listSource ? m_listSource->dataSet() : nullptr;
-    if (!list || !QuietCursor::usable(*list) || m_keyField.isEmpty() || m_listField.isEmpty())
+    if (!list || !list->active() || m_keyField.isEmpty() || m_listField.isEmpty())
         return;
     const Field *key = list->findField(m_keyField.toStdString());
     const Field *shown = list->findField(m_listField.toStdString());
     if (!key || !shown)
         return;
-    QuietCursor cursor(*list);
-    for (int row = 1; cursor.moveTo(row); ++row) {
+    list->fetchAll();
+    // Each row is read where it lies, so the list's cursor and handlers stay untouched.
+    for (int row = 1; row <= list->loadedVisibleCount(); ++row) {
+        ClientDataSet::Peek peek(*list, row);
         m_keys.push_back(key->value());
         addItem(QString::fromStdString(shown->displayText()));
     }
