@@ -1,10 +1,14 @@
 #include "tools/kosql/KosqlSession.h"
 
+#include "client/session/ZTVersion.h"
 #include "shared/CommandLine.h"
 #include "shared/Error.h"
 #include "tools/kosql/TextTable.h"
 
+#include <fstream>
+#include <iterator>
 #include <ostream>
+#include <sstream>
 
 namespace ko::tools {
 
@@ -26,7 +30,7 @@ std::string KosqlOptions::usage()
            "  Without -c, texts are read from standard input, one per line.\n"
            "  Commands: \\connect NO, \\date, \\tables, \\accounts, \\providers, \\compact, "
            "\\backup,\n"
-           "            \\fetch PROVIDER [QUERY TEXT]\n";
+           "            \\fetch PROVIDER [QUERY TEXT], \\publish FILE VERSION OLDVERSION...\n";
 }
 
 KosqlOptions KosqlOptions::parse(const std::vector<std::string> &args)
@@ -147,10 +151,51 @@ bool KosqlSession::runCommand(const std::string &command, const std::string &arg
         const std::string provider = argument.substr(0, space);
         const std::string query = space == std::string::npos ? "" : trimmed(argument.substr(space));
         printResult(m_connection.fetchAll(provider, query.empty() ? nullptr : &query));
+    } else if (command == "publish") {
+        publish(argument);
     } else {
         throw Error("unknown command \\" + command + "\n" + KosqlOptions::usage());
     }
     return true;
+}
+
+void KosqlSession::publish(const std::string &argument)
+{
+    std::istringstream words(argument);
+    std::string file, version, old;
+    words >> file >> version;
+    std::vector<std::string> olds;
+    while (words >> old)
+        olds.push_back(old);
+    if (file.empty() || version.empty() || olds.empty())
+        throw Error("\\publish needs FILE VERSION OLDVERSION...");
+    for (const auto &o : olds) {
+        // Clients compare versions as text: an offer that does not sort above is never seen.
+        if (!(version > o))
+            throw Error("version '" + version + "' does not sort above '" + o + "' as text");
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(in), {}};
+    if (!in.good() && !in.eof())
+        throw Error("cannot read " + file);
+    if (content.empty())
+        throw Error("cannot read " + file + " or it is empty");
+    const std::string program = client::ProgramFileName;
+    // Offers made earlier now lead to this build too: a client downloads the first stored file.
+    m_connection.execute("pAccountTemp",
+                         "update VersionInfor set pict=?, sVersion=? where sFileName=?",
+                         {Value(Bytes{content}), Value(version), Value(program)});
+    for (const auto &o : olds) {
+        const std::string name = client::ProductKey + o;
+        m_connection.execute("pAccountTemp", "delete from VersionInfor where sName=?",
+                             {Value(name)});
+        m_connection.execute("pAccountTemp",
+                             "insert into VersionInfor(sName,sFileName,sVersion,pict) "
+                             "values(?,?,?,?)",
+                             {Value(name), Value(program), Value(version), Value(Bytes{content})});
+    }
+    m_out << "published " << file << " as " << version << " (" << content.size() << " bytes) for "
+          << olds.size() << (olds.size() == 1 ? " version\n" : " versions\n");
 }
 
 void KosqlSession::runQuery(const std::string &text)

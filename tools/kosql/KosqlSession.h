@@ -37,6 +37,8 @@ public:
 private:
     bool runCommand(const std::string &command, const std::string &argument);
     void runQuery(const std::string &text);
+    /// Stores a client program file in VersionInfor, offered to clients of the older versions.
+    void publish(const std::string &argument);
     void connectAccount(const std::string &accountNo);
     void printResult(const transport::ResultSet &result);
     void printValue(const std::string &title, const std::string &value);

@@ -1,0 +1,113 @@
+#include "client/session/ZTAccounts.h"
+
+#include "client/data/ClientDataSet.h"
+#include "client/dbwidgets/DbGrid.h"
+#include "client/session/Dm.h"
+#include "client/session/ReconcileDialog.h"
+#include "client/widgets/MessageBox.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace ko::client {
+
+namespace {
+
+void showError(const std::exception &e)
+{
+    ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"), MessageIcon::Error);
+}
+
+/// Sees the keys of a dialog's controls before they do.
+class EnterFocusFilter : public QObject
+{
+public:
+    explicit EnterFocusFilter(QDialog &dialog)
+        : QObject(&dialog)
+        , m_dialog(dialog)
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        focusNext(static_cast<QWidget *>(watched));
+        return true;
+    }
+
+private:
+    /// The next control of the dialog's tab order that takes the focus.
+    void focusNext(QWidget *from)
+    {
+        for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+            if (w->window() == &m_dialog && w->isVisible() && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
+
+    QDialog &m_dialog;
+};
+
+} // namespace
+
+std::unique_ptr<ClientDataSet> NewAccountsDataSet(const std::string &name)
+{
+    auto ds = std::make_unique<ClientDataSet>(name);
+    ds->setConnection(&Data().cn());
+    ds->setProviderName("dspAccounts");
+    ds->events().onNewRecord = [](ClientDataSet &d) {
+        d.fieldByName("CompanyCode").setValue(Value(AccountCompanyCode));
+    };
+    ds->events().onReconcileError = [](ClientDataSet &d, const ReconcileError &error) {
+        return ReconcileDialog::ask(d, error);
+    };
+    return ds;
+}
+
+void SetupAccountGrid(DbGrid &grid)
+{
+    grid.addColumn(QStringLiteral("AccountNo"), QStringLiteral("帐套编码"));
+    grid.addColumn(QStringLiteral("AccountName"), QStringLiteral("帐套名称"));
+    grid.horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid.setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+bool OpenAccounts(ClientDataSet &accounts)
+{
+    try {
+        accounts.close();
+        accounts.open();
+        return true;
+    } catch (const std::exception &e) {
+        showError(e);
+        return false;
+    }
+}
+
+bool ApplyAccounts(ClientDataSet &accounts)
+{
+    try {
+        return accounts.applyUpdates(-1) == 0;
+    } catch (const std::exception &e) {
+        showError(e);
+        return false;
+    }
+}
+
+void EnterMovesFocus(QDialog &dialog)
+{
+    auto *filter = new EnterFocusFilter(dialog);
+    for (QWidget *child : dialog.findChildren<QWidget *>())
+        child->installEventFilter(filter);
+}
+
+} // namespace ko::client

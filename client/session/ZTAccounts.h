@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class QDialog;
+
+namespace ko::client {
+
+class ClientDataSet;
+class DbGrid;
+
+/// What the two account-set list dialogs share: their own dataset on dspAccounts, the grid
+/// columns, opening, applying and renaming.
+
+/// The company code every new account-set row carries.
+inline constexpr const char *AccountCompanyCode = "BC50A50F-C431-43F1-8E11-23AAE640437E";
+
+/// A closed dataset on dspAccounts over the data module's connection; new rows get the
+/// company code, refused rows go to the update-error dialog.
+std::unique_ptr<ClientDataSet> NewAccountsDataSet(const std::string &name = "cdsAccounts");
+
+/// Two centred columns 帐套编码 and 帐套名称, whole rows selected.
+void SetupAccountGrid(DbGrid &grid);
+
+/// (Re)opens the list; an error is shown and the list stays empty.
+bool OpenAccounts(ClientDataSet &accounts);
+
+/// Sends the pending changes at once; an error of the request is shown.
+bool ApplyAccounts(ClientDataSet &accounts);
+
+/// Moves `dialog`'s focus to the next control when Enter is pressed in one of its controls.
+void EnterMovesFocus(QDialog &dialog);
+
+} // namespace ko::client
