@@ -1,11 +1,10 @@
 #include "client/KoClientApp.h"
 
 #include "client/customers/Start.h"
-#include "client/session/ConnectServer.h"
 #include "client/session/Login.h"
 #include "client/session/NetCardInfo.h"
 #include "client/session/SeverAdressUnit.h"
-#include "client/session/SysConfig.h"
+#include "client/session/ZTLogin.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
 #include "client/widgets/SilentAbort.h"
@@ -70,19 +69,21 @@ void KoClientApp::runSequence()
     waitSplash();
     if (!ShowModalForm<TFrmSeverAdress>())
         endStartUp();
-    if (!ConnectServer(&m_data->cn()))
-        endStartUp();
     chooseAccountSet();
     logIn();
 }
 
 void KoClientApp::chooseAccountSet()
 {
-    // Until the account-set dialog exists, the set is the one remembered in SysConfig.ini.
-    QString accountNo = SysConfig::Read("login", "ztcode").trimmed();
-    if (accountNo.isEmpty())
-        accountNo = QStringLiteral("001");
-    NetCardInfo().CurrentAccountNo = accountNo;
+    // Creating the selection dialog connects to the server; without a connection it has shown
+    // why and start-up ends. After OK, a started update ends start-up for the new client.
+    std::unique_ptr<TfrmZTLogin> choose;
+    {
+        WaitCursor busy;
+        choose = std::make_unique<TfrmZTLogin>();
+    }
+    if (!choose->Connected() || !ExecModalForm(*choose) || choose->UpdateStarted())
+        endStartUp();
 }
 
 void KoClientApp::logIn()

@@ -42,6 +42,10 @@ ModalFormScript::Action addressDialog(const QString &host, const char *buttonNam
                                       bool &splashBehind)
 {
     return [=, &splashBehind](QDialog &form) {
+        if (form.objectName() == "frmZTLogin") { // the account set: the remembered one
+            QTest::mouseClick(form.findChild<QPushButton *>("btnOk"), Qt::LeftButton);
+            return;
+        }
         splashBehind = splashVisible();
         auto *edit = form.findChild<QLineEdit *>("EditSeverAddress");
         edit->clear();
@@ -97,7 +101,7 @@ TEST_F(KoClientAppTest, StartUpLogsInAfterTheAddressDialog)
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "KoClient: logged in as SYS\n");
     EXPECT_TRUE(app.connection().isConnected());
-    EXPECT_EQ(dialogs.shown(), (std::vector<QString>{"FrmSeverAdress", "frmLogin"}));
+    EXPECT_EQ(dialogs.shown(), (std::vector<QString>{"FrmSeverAdress", "frmZTLogin", "frmLogin"}));
     EXPECT_EQ(NetCardInfo().CurrentAccountNo, "001") << "the default account set";
     EXPECT_EQ(app.global().UserCode, "SYS");
     EXPECT_TRUE(messages.shown().empty());
@@ -124,11 +128,12 @@ TEST_F(KoClientAppTest, StartUpEndsSilentlyWithoutALogin)
     {
         QString ztcode;
         std::vector<QString> dialogs;
+        QString chosen;
     };
-    // An account set the server refuses ends start-up before the login dialog.
+    // A remembered set that is not in the list leaves the first one chosen.
     const Case cases[] = {
-            {"001", {"FrmSeverAdress", "frmLogin"}},
-            {"../x", {"FrmSeverAdress"}},
+            {"001", {"FrmSeverAdress", "frmZTLogin", "frmLogin"}, "001"},
+            {"../x", {"FrmSeverAdress", "frmZTLogin", "frmLogin"}, "001"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ztcode.toStdString());
@@ -141,7 +146,7 @@ TEST_F(KoClientAppTest, StartUpEndsSilentlyWithoutALogin)
         KoClientApp app(0);
         EXPECT_EQ(app.run(), 1);
         EXPECT_EQ(dialogs.shown(), c.dialogs);
-        EXPECT_EQ(NetCardInfo().CurrentAccountNo, c.ztcode);
+        EXPECT_EQ(NetCardInfo().CurrentAccountNo, c.chosen);
         EXPECT_TRUE(messages.shown().empty());
         EXPECT_TRUE(app.global().UserCode.isEmpty());
     }
