@@ -1,6 +1,7 @@
 #include "client/KoClientApp.h"
 
 #include "client/customers/Start.h"
+#include "client/customers/frmMainUnit.h"
 #include "client/session/Login.h"
 #include "client/session/NetCardInfo.h"
 #include "client/session/SeverAdressUnit.h"
@@ -51,6 +52,8 @@ KoClientApp::Outcome KoClientApp::start()
                        MessageIcon::Error);
     }
     m_splash.reset();
+    if (reached) // the main window showed the version; the program keeps the product title
+        NetCardInfo().AppTitle = QString::fromUtf8(TfrmMain::ProductTitle);
     return reached ? Outcome::LoggedIn : Outcome::Ended;
 }
 
@@ -58,8 +61,12 @@ int KoClientApp::run()
 {
     if (start() == Outcome::Ended)
         return 1;
-    // The main window takes over from here once it exists.
     std::cout << "KoClient: logged in as " << m_global->UserCode.toStdString() << std::endl;
+    // The client runs until the user confirms closing the main window.
+    QEventLoop loop;
+    QObject::connect(m_main.get(), &TfrmMain::closed, &loop, &QEventLoop::quit);
+    m_main->showMaximized();
+    loop.exec();
     return 0;
 }
 
@@ -71,6 +78,13 @@ void KoClientApp::runSequence()
         endStartUp();
     chooseAccountSet();
     logIn();
+    createMainWindow();
+}
+
+void KoClientApp::createMainWindow()
+{
+    WaitCursor busy;
+    m_main = std::make_unique<TfrmMain>();
 }
 
 void KoClientApp::chooseAccountSet()

@@ -7,6 +7,7 @@
 
 namespace ko::client {
 
+class TfrmMain;
 class TfrmStart;
 
 /// KoClient's start-up: the splash picture, the data module and the session object, the server
@@ -25,6 +26,8 @@ public:
 
     /// Runs start-up and answers how far it got.
     Outcome start();
+    /// The main window, created once the user has logged in; null before.
+    TfrmMain *mainWindow() const { return m_main.get(); }
     /// Runs start-up as the program does and returns its exit status: 0 when a user logged in,
     /// 1 when start-up ended.
     int run();
@@ -44,12 +47,15 @@ private:
     void waitSplash() const;
     static void chooseAccountSet();
     static void logIn();
+    void createMainWindow();
     [[noreturn]] static void endStartUp();
 
     int m_splashMs;
     std::unique_ptr<TfrmStart> m_splash;
     std::unique_ptr<TData> m_data;
     std::unique_ptr<TGlobal> m_global;
+    // Last, so it goes first: the window hands the data module's events back as it closes.
+    std::unique_ptr<TfrmMain> m_main;
 };
 
 } // namespace ko::client

@@ -1,4 +1,5 @@
 #include "client/KoClientApp.h"
+#include "client/customers/frmMainUnit.h"
 #include "client/session/NetCardInfo.h"
 #include "client/widgets/MessageScript.h"
 #include "client/widgets/ModalFormScript.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -97,17 +99,28 @@ TEST_F(KoClientAppTest, StartUpLogsInAfterTheAddressDialog)
     MessageScript messages;
     ModalFormScript dialogs(addressThenLogin(" 127.0.0.1 ", "btnOk", splashBehind));
     KoClientApp app(0);
+    // The main window runs until it is closed; the closing question is answered Yes.
+    QString mainCaption;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *main = app.mainWindow(); main && main->isVisible()) {
+            mainCaption = main->windowTitle();
+            main->close();
+        }
+    });
+    closer.start(50);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(mainCaption, QString("Korin客户管理软件") + "V1.0.0");
+    EXPECT_EQ(NetCardInfo().AppTitle, "Korin客户管理软件");
+    EXPECT_EQ(messages.texts(), std::vector<QString>{"确实要退出系统吗？"});
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "KoClient: logged in as SYS\n");
-    EXPECT_TRUE(app.connection().isConnected());
+    EXPECT_FALSE(app.connection().isConnected()) << "closing the main window disconnects";
     EXPECT_EQ(dialogs.shown(), (std::vector<QString>{"FrmSeverAdress", "frmZTLogin", "frmLogin"}));
     EXPECT_EQ(NetCardInfo().CurrentAccountNo, "001") << "the default account set";
     EXPECT_EQ(app.global().UserCode, "SYS");
-    EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(splashBehind);
     EXPECT_FALSE(splashExists()) << "the splash is destroyed when start-up ends";
-    EXPECT_EQ(app.connection().invoke("GetServerDate").toText().size(), 10u);
 }
 
 TEST_F(KoClientAppTest, StartUpEndsSilentlyWhenTheAddressDialogIsCancelled)
