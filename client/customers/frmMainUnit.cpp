@@ -8,6 +8,7 @@
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DbGrid.h"
 #include "client/dbwidgets/DbGridColumn.h"
+#include "client/export/GridExport.h"
 #include "client/session/Dm.h"
 #include "client/session/Global.h"
 #include "client/session/NetCardInfo.h"
@@ -107,6 +108,8 @@ void TfrmMain::connectActions()
     l.onTriggered("mnuItem_Del", "btnDel", [this] { DeleteCustomer(); });
     l.onTriggered("menuFile_Exit", "btnExit", [this] { close(); });
     l.onTriggered("menuView_Tree", "", [this] { ToggleTree(); });
+    l.onTriggered("", "btnExcel",
+                  [this] { TGridExport::Run(*m_layout->customerGrid, windowTitle(), this); });
     l.onTriggered("menuHelp_About", "", [this] { ShowAbout(); });
     l.onTriggered("menuFile_Password", "", [] { ShowModalForm<TfrmSysPassword>(); });
     connect(l.btnDelete, &QPushButton::clicked, this, &TfrmMain::DeleteFollowUp);

@@ -1,0 +1,90 @@
+#include "client/export/GridExport.h"
+
+#include "client/data/ClientDataSet.h"
+#include "client/dbwidgets/DbGrid.h"
+#include "client/export/DelimitedExportWriter.h"
+#include "client/export/GridExportTable.h"
+#include "client/export/MarkupExportWriter.h"
+#include "client/export/XlsxExportWriter.h"
+#include "client/widgets/MessageBox.h"
+
+#include <QFileDialog>
+#include <QSaveFile>
+
+namespace ko::client {
+
+namespace {
+
+bool fileDialog(QWidget *parent, const QString &proposedName, const QStringList &filters,
+                QString &fileName, QString &filter)
+{
+    fileName = QFileDialog::getSaveFileName(parent, {}, proposedName, filters.join(";;"), &filter);
+    return !fileName.isEmpty();
+}
+
+TGridExport::SaveDialog &saveDialog()
+{
+    static TGridExport::SaveDialog dialog = fileDialog;
+    return dialog;
+}
+
+bool hasRows(DbGrid &grid)
+{
+    ClientDataSet *dataSet = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;
+    return dataSet && dataSet->isOpen() && !dataSet->isEmpty();
+}
+
+} // namespace
+
+void TGridExport::SetSaveDialog(SaveDialog dialog)
+{
+    saveDialog() = dialog ? std::move(dialog) : SaveDialog(fileDialog);
+}
+
+void TGridExport::Run(DbGrid &grid, const QString &caption, QWidget *parent)
+{
+    if (!hasRows(grid)) {
+        ShowMessageBox("没有数据,不能导出！", "错误", MessageIcon::Error);
+        return;
+    }
+    QString fileName;
+    QString filter;
+    if (!saveDialog()(parent, caption, TGridExportFormat::Filters(), fileName, filter))
+        return;
+    const TGridExportFormat::Format format = TGridExportFormat::FromFilter(filter);
+    const QString path = TGridExportFormat::WithExtension(fileName, format);
+    if (!Write(TGridExportTable::FromGrid(grid), format, path, caption))
+        ShowMessageBox("生成文件时发生错误，请确保文件路径正确且没被锁定!！", "错误",
+                       MessageIcon::Error);
+}
+
+bool TGridExport::Write(const TGridExportTable &table, TGridExportFormat::Format format,
+                        const QString &path, const QString &title)
+{
+    if (format == TGridExportFormat::Xlsx)
+        return TXlsxExportWriter::Write(table, path);
+    // Written aside and renamed at the end: a failure leaves no half-written file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    switch (format) {
+    case TGridExportFormat::Csv:
+        TDelimitedExportWriter::Write(table, ',', file);
+        break;
+    case TGridExportFormat::Txt:
+        TDelimitedExportWriter::Write(table, '\t', file);
+        break;
+    case TGridExportFormat::Htm:
+        TMarkupExportWriter::WriteHtml(table, title, file);
+        break;
+    case TGridExportFormat::Rtf:
+        TMarkupExportWriter::WriteRtf(table, file);
+        break;
+    default:
+        TMarkupExportWriter::WriteSpreadsheetXml(table, file);
+        break;
+    }
+    return file.commit();
+}
+
+} // namespace ko::client

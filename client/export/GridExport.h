@@ -1,0 +1,36 @@
+#pragma once
+
+#include "client/export/GridExportFormat.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace ko::client {
+
+class DbGrid;
+struct TGridExportTable;
+
+/// Exports a grid to a file the user chooses: every row in the visible columns with their
+/// titles, in one of the formats of TGridExportFormat.
+class TGridExport
+{
+public:
+    /// The save dialog: proposed name and file types in; false on cancel, else the chosen
+    /// name and file type out. Tests replace it.
+    using SaveDialog
+            = std::function<bool(QWidget *parent, const QString &proposedName,
+                                 const QStringList &filters, QString &fileName, QString &filter)>;
+    static void SetSaveDialog(SaveDialog dialog);
+
+    /// Asks for the file and writes it; reports an empty list or a failed write in a message.
+    static void Run(DbGrid &grid, const QString &caption, QWidget *parent);
+    /// Writes the table to `path` in `format`; false when the file could not be written.
+    static bool Write(const TGridExportTable &table, TGridExportFormat::Format format,
+                      const QString &path, const QString &title);
+};
+
+} // namespace ko::client
