@@ -2,6 +2,7 @@
 #include "client/customers/FollowUpTabs.h"
 #include "client/customers/MainGeometry.h"
 #include "client/customers/MainWindowLayout.h"
+#include "client/customers/Start.h"
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DbGrid.h"
 #include "client/dbwidgets/DbGridColumn.h"
@@ -9,6 +10,7 @@
 #include "tests/client/customers/MainWindowTestBase.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -341,6 +343,32 @@ TEST_F(MainWindowTest, ClosingAsksAndTheTreeToggles)
     EXPECT_TRUE(closed);
     EXPECT_EQ(m_messages->shown().back().text, "确实要退出系统吗？");
     EXPECT_EQ(m_messages->shown().back().caption, "退出系统");
+}
+
+TEST_F(MainWindowTest, AboutShowsTheStartPictureInAboutModeAndPopUpCopiesActForDisabledEntries)
+{
+    exec("insert into AppUserGroup(ID,gName,bmid) values(5,'销售组',0)");
+    client::NetCardInfo().CurrentAccountName = "演示帐套";
+    openWindow("li", "(5)");
+    EXPECT_EQ(widgets().statusPanels[0]->text(), "帐套：演示帐套");
+    bool aboutMode = false;
+    m_forms.reset(); // scripts stack: the newest goes first
+    m_forms = std::make_unique<client::ModalFormScript>([&](QDialog &form) {
+        auto *start = qobject_cast<client::TfrmStart *>(&form);
+        aboutMode = start && start->aboutMode();
+    });
+    m_window->findChild<QAction *>("menuHelp_About")->trigger();
+    EXPECT_EQ(m_forms->shown(), std::vector<QString>{"frmStart"});
+    EXPECT_TRUE(aboutMode);
+
+    // 删除 is not granted to this user, yet the list's pop-up copy deletes.
+    ASSERT_FALSE(m_window->findChild<QAction *>("mnuItem_Del")->isEnabled());
+    goToCustomer("005");
+    m_messages->answer(MessageAnswer::Yes);
+    m_window->findChild<QAction *>("mnuItem_Del1")->trigger();
+    EXPECT_EQ(m_messages->texts(), std::vector<QString>{"确认要删除所选择数据吗？"});
+    EXPECT_EQ(listedNumbers().count("005"), 0u);
+    EXPECT_FALSE(m_window->findChild<QAction *>("mnuItem_Del")->isEnabled());
 }
 
 TEST(MainGeometryTest, ListAndTreeFormsTakeTheirShareOfTheMainWindow)
