@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QToolButton>
 
 namespace ko::client {
 
@@ -108,6 +110,20 @@ void EnterMovesFocus(QDialog &dialog)
     auto *filter = new EnterFocusFilter(dialog);
     for (QWidget *child : dialog.findChildren<QWidget *>())
         child->installEventFilter(filter);
+}
+
+QToolButton *AttachAccountMenu(DbGrid &grid, QMenu &menu, QWidget *parent)
+{
+    grid.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(
+            &grid, &QWidget::customContextMenuRequested, &menu,
+            [&grid, &menu](const QPoint &pos) { menu.popup(grid.viewport()->mapToGlobal(pos)); });
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("tbManage"));
+    button->setText(QStringLiteral("帐套管理"));
+    button->setMenu(&menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    return button;
 }
 
 } // namespace ko::client

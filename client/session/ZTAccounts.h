@@ -7,6 +7,10 @@
 
 class QDialog;
 
+class QMenu;
+class QToolButton;
+class QWidget;
+
 namespace ko::client {
 
 class ClientDataSet;
@@ -24,6 +28,10 @@ std::unique_ptr<ClientDataSet> NewAccountsDataSet(const std::string &name = "cds
 
 /// Two centred columns 帐套编码 and 帐套名称, whole rows selected.
 void SetupAccountGrid(DbGrid &grid);
+
+/// The grid's pop-up menu on a right click, and the tool button "帐套管理" that drops it down;
+/// returns the button, owned by `parent`.
+QToolButton *AttachAccountMenu(DbGrid &grid, QMenu &menu, QWidget *parent);
 
 /// (Re)opens the list; an error is shown and the list stays empty.
 bool OpenAccounts(ClientDataSet &accounts);

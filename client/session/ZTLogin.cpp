@@ -61,16 +61,7 @@ void TfrmZTLogin::buildControls()
     // Creating and deleting sets belongs to the management dialog, after a login.
     mnuNew->setVisible(false);
     mnuDelete->setVisible(false);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos));
-    });
-
-    tbManage = new QToolButton(this);
-    tbManage->setObjectName(QStringLiteral("tbManage"));
-    tbManage->setText(QStringLiteral("帐套管理"));
-    tbManage->setMenu(PopupMenu1);
-    tbManage->setPopupMode(QToolButton::InstantPopup);
+    tbManage = AttachAccountMenu(*DBGrid1, *PopupMenu1, this);
     tbManage->setVisible(false);
 
     btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);

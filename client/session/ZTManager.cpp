@@ -85,16 +85,7 @@ void TfrmZTManager::buildControls()
     DBGrid1->setDataSource(sAccounts);
     SetupAccountGrid(*DBGrid1);
     buildMenu();
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos));
-    });
-
-    tbManage = new QToolButton(this);
-    tbManage->setObjectName(QStringLiteral("tbManage"));
-    tbManage->setText(QStringLiteral("帐套管理"));
-    tbManage->setMenu(PopupMenu1);
-    tbManage->setPopupMode(QToolButton::InstantPopup);
+    tbManage = AttachAccountMenu(*DBGrid1, *PopupMenu1, this);
     btnClose = new QPushButton(QStringLiteral("关闭(&O)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
 

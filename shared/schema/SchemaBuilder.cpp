@@ -46,27 +46,27 @@ FieldType typeFromWord(std::string_view w)
 }
 
 template<typename F>
-void forEachSpec(std::string_view specs, F &&f)
+void forEachDefinition(std::string_view definitions, F &&f)
 {
-    while (!specs.empty()) {
-        const auto end = specs.find(';');
-        const std::string_view one = trim(specs.substr(0, end));
+    while (!definitions.empty()) {
+        const auto end = definitions.find(';');
+        const std::string_view one = trim(definitions.substr(0, end));
         if (!one.empty())
             f(one);
         if (end == std::string_view::npos)
             break;
-        specs.remove_prefix(end + 1);
+        definitions.remove_prefix(end + 1);
     }
 }
 
 } // namespace
 
-ColumnDef SchemaBuilder::parseColumn(std::string_view spec)
+ColumnDef SchemaBuilder::parseColumn(std::string_view definition)
 {
     ColumnDef c;
-    c.name = std::string(nextWord(spec));
-    c.type = typeFromWord(nextWord(spec));
-    std::string_view rest = trim(spec);
+    c.name = std::string(nextWord(definition));
+    c.type = typeFromWord(nextWord(definition));
+    std::string_view rest = trim(definition);
     if (c.type == FieldType::Text) {
         std::string_view probe = rest;
         const std::string_view width = nextWord(probe);
@@ -104,10 +104,11 @@ SchemaBuilder &SchemaBuilder::table(std::string name, DatabaseKind database)
     return *this;
 }
 
-SchemaBuilder &SchemaBuilder::cols(std::string_view specs)
+SchemaBuilder &SchemaBuilder::cols(std::string_view definitions)
 {
     TableDef &t = currentTable();
-    forEachSpec(specs, [&](std::string_view one) { t.columns.push_back(parseColumn(one)); });
+    forEachDefinition(definitions,
+                      [&](std::string_view one) { t.columns.push_back(parseColumn(one)); });
     return *this;
 }
 
@@ -178,10 +179,11 @@ SchemaBuilder &SchemaBuilder::provider(std::string name, std::string table,
     return *this;
 }
 
-SchemaBuilder &SchemaBuilder::readOnly(std::string_view specs)
+SchemaBuilder &SchemaBuilder::readOnly(std::string_view definitions)
 {
     ProviderDef &p = currentProvider();
-    forEachSpec(specs, [&](std::string_view one) { p.readOnly.push_back(parseColumn(one)); });
+    forEachDefinition(definitions,
+                      [&](std::string_view one) { p.readOnly.push_back(parseColumn(one)); });
     return *this;
 }
 

@@ -11,8 +11,9 @@ namespace ko::schema {
 /// A small definition language for the catalogue, so that each table reads like its
 /// description: `table("DQ").cols("ID int; ParentCode int; MC text 12 名称; ZT bool").key({"ID"})`.
 ///
-/// A column spec is "name type [size] [caption]"; types are int, smallint, float, decimal, bool,
-/// date, datetime, text, memo, blob and autonumber; a text without a width is 20 characters wide.
+/// A column definition is "name type [size] [caption]"; types are int, smallint, float, decimal,
+/// bool, date, datetime, text, memo, blob and autonumber; a text without a width is 20 characters
+/// wide.
 class SchemaBuilder
 {
 public:
@@ -21,7 +22,7 @@ public:
     {}
 
     SchemaBuilder &table(std::string name, DatabaseKind database = DatabaseKind::Account);
-    SchemaBuilder &cols(std::string_view specs);
+    SchemaBuilder &cols(std::string_view definitions);
     SchemaBuilder &format(std::string_view column, std::string displayFormat);
     SchemaBuilder &key(std::initializer_list<std::string_view> columns);
     SchemaBuilder &keyAll();
@@ -33,8 +34,8 @@ public:
     SchemaBuilder &provider(std::string name, std::string table,
                             std::initializer_list<std::string_view> sqlLines,
                             DatabaseKind database = DatabaseKind::Account);
-    /// Joined or computed columns of the provider just defined (same spec language).
-    SchemaBuilder &readOnly(std::string_view specs);
+    /// Joined or computed columns of the provider just defined (same definition language).
+    SchemaBuilder &readOnly(std::string_view definitions);
     /// Display format of a read-only column of the provider just defined.
     SchemaBuilder &readOnlyFormat(std::string_view column, std::string displayFormat);
     SchemaBuilder &where(WhereMode mode);
@@ -43,7 +44,7 @@ public:
     /// A report-module provider: bare "select * from ", wired to the account database.
     SchemaBuilder &report(std::string name);
 
-    static ColumnDef parseColumn(std::string_view spec);
+    static ColumnDef parseColumn(std::string_view definition);
 
 private:
     TableDef &currentTable();

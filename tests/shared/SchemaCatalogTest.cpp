@@ -118,7 +118,7 @@ TEST(SchemaCatalog, TextWithoutWidthIsTwentyWide)
 {
     const struct
     {
-        const char *spec;
+        const char *definition;
         FieldType type;
         int size;
         const char *caption;
@@ -130,10 +130,10 @@ TEST(SchemaCatalog, TextWithoutWidthIsTwentyWide)
             {"F1 float", FieldType::Float, 0, ""},
     };
     for (const auto &c : cases) {
-        const ColumnDef col = SchemaBuilder::parseColumn(c.spec);
-        EXPECT_EQ(col.type, c.type) << c.spec;
-        EXPECT_EQ(col.size, c.size) << c.spec;
-        EXPECT_EQ(col.caption, c.caption) << c.spec;
+        const ColumnDef col = SchemaBuilder::parseColumn(c.definition);
+        EXPECT_EQ(col.type, c.type) << c.definition;
+        EXPECT_EQ(col.size, c.size) << c.definition;
+        EXPECT_EQ(col.caption, c.caption) << c.definition;
     }
 }
 
