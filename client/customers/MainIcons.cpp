@@ -26,10 +26,10 @@ const std::map<QString, ButtonLook> &buttonLooks()
             {"btnBm", {QColor(120, 90, 170), QStringLiteral("部")}},
             {"btnYg", {QColor(40, 150, 150), QStringLiteral("员")}},
             {"btnJieChu", {QColor(90, 110, 200), QStringLiteral("统")}},
-            {"btnFind", {QColor(100, 100, 100), QStringLiteral("?")}},
+            {"btnFind", {QColor(100, 100, 100), QStringLiteral("查")}},
             {"btnExcel", {QColor(30, 120, 60), QStringLiteral("X")}},
             {"btnPrint", {QColor(80, 80, 120), QStringLiteral("印")}},
-            {"btnExit", {QColor(160, 40, 40), QStringLiteral("⏻")}},
+            {"btnExit", {QColor(160, 40, 40), QStringLiteral("退")}},
     };
     return looks;
 }

@@ -85,6 +85,7 @@ void TfrmLogin::buildControls()
     lblHint2->setObjectName("lblHint2");
 
     auto *grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     grid->addWidget(new QLabel(QStringLiteral("用户代码"), this), 0, 0);
     grid->addWidget(cbCode, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("密    码"), this), 1, 0);

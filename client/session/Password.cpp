@@ -34,6 +34,7 @@ TfrmSysPassword::TfrmSysPassword(QWidget *parent)
     setObjectName("frmSysPassword");
     setWindowTitle(PasswordCaption);
     auto *form = new QFormLayout(this);
+    form->setSizeConstraint(QLayout::SetFixedSize);
     edtOldPassword = addPasswordEdit("edtOldPassword");
     edtNewPassword = addPasswordEdit("edtNewPassword");
     edtCheckPassword = addPasswordEdit("edtCheckPassword");

@@ -4,12 +4,20 @@
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/SilentAbort.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace ko::client {
 
 ClientApplication::ClientApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setStyle(new HintDelayStyle(HintDelayMs));
+    // The client speaks Chinese whatever the machine's locale: so do Qt's own dialogs.
+    auto *translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
 }
 
 bool ClientApplication::notify(QObject *receiver, QEvent *event)

@@ -85,6 +85,13 @@ TEST(ClientApplicationTest, HintsAppearAfterFiveMilliseconds)
         EXPECT_EQ(QApplication::style()->styleHint(hint), 5);
 }
 
+TEST(ClientApplicationTest, QtsOwnDialogsSpeakChinese)
+{
+    // Needs the package qt6-translations-l10n.
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "另存为");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "取消");
+}
+
 TEST(PictureFontTest, CarriesChineseGlyphs)
 {
     const QRawFont raw = QRawFont::fromFont(PictureFont(20, true));
