@@ -8,8 +8,10 @@
 #include "client/export/XlsxExportWriter.h"
 #include "client/widgets/MessageBox.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace ko::client {
 
@@ -18,7 +20,11 @@ namespace {
 bool fileDialog(QWidget *parent, const QString &proposedName, const QStringList &filters,
                 QString &fileName, QString &filter)
 {
-    fileName = QFileDialog::getSaveFileName(parent, {}, proposedName, filters.join(";;"), &filter);
+    // Offered in the user's documents rather than wherever the program was started from.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString proposed
+            = QDir(QDir(folder).exists() ? folder : QDir::homePath()).filePath(proposedName);
+    fileName = QFileDialog::getSaveFileName(parent, {}, proposed, filters.join(";;"), &filter);
     return !fileName.isEmpty();
 }
 
