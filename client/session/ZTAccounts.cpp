@@ -76,9 +76,11 @@ std::unique_ptr<ClientDataSet> NewAccountsDataSet(const std::string &name)
 
 void SetupAccountGrid(DbGrid &grid)
 {
-    grid.addColumn(QStringLiteral("AccountNo"), QStringLiteral("帐套编码"));
+    grid.addColumn(QStringLiteral("AccountNo"), QStringLiteral("帐套编码"), 80);
     grid.addColumn(QStringLiteral("AccountName"), QStringLiteral("帐套名称"));
     grid.horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // The name takes the rest of the dialog's width.
+    grid.horizontalHeader()->setStretchLastSection(true);
     grid.setSelectionBehavior(QAbstractItemView::SelectRows);
     grid.setSelectionMode(QAbstractItemView::SingleSelection);
 }
