@@ -9,6 +9,7 @@
 #include "client/dbwidgets/DbGrid.h"
 #include "client/dbwidgets/DbGridColumn.h"
 #include "client/export/GridExport.h"
+#include "client/forms/FindPublic.h"
 #include "client/session/Dm.h"
 #include "client/session/Global.h"
 #include "client/session/NetCardInfo.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -110,9 +112,13 @@ void TfrmMain::connectActions()
     l.onTriggered("menuView_Tree", "", [this] { ToggleTree(); });
     l.onTriggered("", "btnExcel",
                   [this] { TGridExport::Run(*m_layout->customerGrid, windowTitle(), this); });
+    l.onTriggered("", "btnFind", [this] { FindCustomer(); });
     l.onTriggered("menuHelp_About", "", [this] { ShowAbout(); });
     l.onTriggered("menuFile_Password", "", [] { ShowModalForm<TfrmSysPassword>(); });
     connect(l.btnDelete, &QPushButton::clicked, this, &TfrmMain::DeleteFollowUp);
+    // Ctrl alone: Ctrl+Shift+F and the like are not this key.
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, &TfrmMain::FindCustomer);
     connect(l.treeClose, &QToolButton::clicked, this, &TfrmMain::ToggleTree);
     connect(l.customerGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         m_layout->popGrid->popup(m_layout->customerGrid->viewport()->mapToGlobal(at));
@@ -235,6 +241,14 @@ void TfrmMain::DeleteFollowUp()
         records.cancelUpdates();
         throw;
     }
+}
+
+void TfrmMain::FindCustomer()
+{
+    ClientDataSet &kh = Data().Kh();
+    if (!kh.isOpen())
+        return;
+    TfrmFindPublic::Find(*m_layout->customerGrid, kh, {QString(), 0});
 }
 
 void TfrmMain::ToggleTree()

@@ -37,6 +37,8 @@ public:
     void RefreshFollowUps();
     void DeleteCustomer();
     void DeleteFollowUp();
+    /// The find dialog over the customer list, while the list is open.
+    void FindCustomer();
     void ToggleTree();
     void ShowAbout();
 

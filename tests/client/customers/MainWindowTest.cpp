@@ -10,15 +10,20 @@
 #include "tests/client/customers/MainWindowTestBase.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace ko::test {
 namespace {
@@ -369,6 +374,73 @@ TEST_F(MainWindowTest, AboutShowsTheStartPictureInAboutModeAndPopUpCopiesActForD
     EXPECT_EQ(m_messages->texts(), std::vector<QString>{"确认要删除所选择数据吗？"});
     EXPECT_EQ(listedNumbers().count("005"), 0u);
     EXPECT_FALSE(m_window->findChild<QAction *>("mnuItem_Del")->isEnabled());
+}
+
+TEST_F(MainWindowTest, FindOpensFromTheButtonAndCtrlFOnlyWhileTheListIsOpen)
+{
+    openWindow();
+    QString text;
+    int column = -1;
+    m_forms.reset(); // scripts stack: the newest goes first
+    m_forms = std::make_unique<client::ModalFormScript>([&](QDialog &form) {
+        text = form.findChild<QLineEdit *>("edtName")->text();
+        column = form.findChild<QComboBox *>("edtCaption")->currentIndex();
+    });
+    const auto button = [this] { widgets().button("btnFind")->click(); };
+    const auto key = [this](Qt::KeyboardModifiers modifiers) {
+        return [this, modifiers] { QTest::keyClick(m_window.get(), Qt::Key_F, modifiers); };
+    };
+    struct Case
+    {
+        const char *what;
+        bool listOpen;
+        std::function<void()> act;
+        bool opens;
+    };
+    const Case cases[] = {
+            {"btnFind", true, button, true},
+            {"Ctrl+F", true, key(Qt::ControlModifier), true},
+            {"Ctrl+Shift+F", true, key(Qt::ControlModifier | Qt::ShiftModifier), false},
+            {"Ctrl+Alt+F", true, key(Qt::ControlModifier | Qt::AltModifier), false},
+            {"btnFind, list closed", false, button, false},
+            {"Ctrl+F, list closed", false, key(Qt::ControlModifier), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.listOpen)
+            m_data->Kh().close();
+        // A closed dialog hands the activation back later; shortcuts need it.
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        const std::size_t before = m_forms->shown().size();
+        text = "unset";
+        column = -1;
+        c.act();
+        EXPECT_EQ(m_forms->shown().size(), before + (c.opens ? 1 : 0));
+        if (c.opens) {
+            EXPECT_EQ(m_forms->shown().back(), "frmFindPublic");
+            EXPECT_EQ(text, "");
+            EXPECT_EQ(column, 0);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, FindMovesTheListToTheMatchAndItsFollowUpsFollow)
+{
+    openWindow();
+    goToCustomer("005");
+    m_forms.reset();
+    m_forms = std::make_unique<client::ModalFormScript>([](QDialog &form) {
+        form.findChild<QComboBox *>("edtCaption")->setCurrentIndex(1); // 简称
+        form.findChild<QLineEdit *>("edtName")->setText("乙");
+        form.findChild<QPushButton *>("btOk")->click();
+    });
+    widgets().button("btnFind")->click();
+    EXPECT_EQ(m_forms->cancelled(), 0) << "found: the dialog closed itself";
+    EXPECT_EQ(m_data->Kh().fieldByName("BH").asString(), "002");
+    EXPECT_TRUE(m_data->Crm_DataSet().commandText().ends_with("CustId=2"));
+    EXPECT_EQ(m_data->Crm_DataSet().recordCount(), 1);
+    EXPECT_TRUE(m_messages->shown().empty());
 }
 
 TEST(MainGeometryTest, ListAndTreeFormsTakeTheirShareOfTheMainWindow)
