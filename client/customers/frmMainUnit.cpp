@@ -10,20 +10,22 @@
 #include "client/dbwidgets/DbGridColumn.h"
 #include "client/export/GridExport.h"
 #include "client/forms/FindPublic.h"
+#include "client/print/GridPrinter.h"
 #include "client/session/Dm.h"
 #include "client/session/Global.h"
 #include "client/session/NetCardInfo.h"
 #include "client/session/Password.h"
+#include "client/session/ZTManager.h"
 #include "client/session/ZTVersion.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
+#include "client/widgets/SongFont.h"
 #include "shared/Error.h"
 #include "shared/sql/RunSql.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDate>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -95,13 +97,8 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::applyFont()
 {
-    const QStringList families = QFontDatabase::families();
-    for (const char *family : {"宋体", "SimSun", "NSimSun"}) {
-        if (families.contains(QString::fromUtf8(family))) {
-            setFont(QFont(QString::fromUtf8(family), 9));
-            return;
-        }
-    }
+    if (const QString family = InstalledSongFamily(); !family.isEmpty())
+        setFont(QFont(family, 9));
 }
 
 void TfrmMain::connectActions()
@@ -115,6 +112,9 @@ void TfrmMain::connectActions()
     l.onTriggered("", "btnFind", [this] { FindCustomer(); });
     l.onTriggered("menuHelp_About", "", [this] { ShowAbout(); });
     l.onTriggered("menuFile_Password", "", [] { ShowModalForm<TfrmSysPassword>(); });
+    l.onTriggered("mnuAcount", "", [] { ShowModalForm<TfrmZTManager>(); });
+    l.onTriggered("menuFile_Print", "btnPrint",
+                  [this] { TGridPrinter::Run(*m_layout->customerGrid, windowTitle(), this); });
     connect(l.btnDelete, &QPushButton::clicked, this, &TfrmMain::DeleteFollowUp);
     // Ctrl alone: Ctrl+Shift+F and the like are not this key.
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);

@@ -376,6 +376,28 @@ TEST_F(MainWindowTest, AboutShowsTheStartPictureInAboutModeAndPopUpCopiesActForD
     EXPECT_FALSE(m_window->findChild<QAction *>("mnuItem_Del")->isEnabled());
 }
 
+TEST_F(MainWindowTest, FileMenuAndToolBarOpenTheirWindows)
+{
+    openWindow();
+    struct Case
+    {
+        const char *action;
+        const char *button;
+        QString form;
+    };
+    for (const Case &c : {Case{"menuFile_Print", "btnPrint", "GridPrintPreview"},
+                          Case{"menuFile_Password", nullptr, "frmSysPassword"},
+                          Case{"mnuAcount", nullptr, "frmZTManager"}}) {
+        SCOPED_TRACE(c.action);
+        m_forms.reset(); // scripts stack: the newest goes first
+        m_forms = std::make_unique<client::ModalFormScript>([](QDialog &) {});
+        m_window->findChild<QAction *>(c.action)->trigger();
+        if (c.button)
+            m_window->findChild<QToolButton *>(c.button)->click();
+        EXPECT_EQ(m_forms->shown(), std::vector<QString>(c.button ? 2 : 1, c.form));
+    }
+}
+
 TEST_F(MainWindowTest, FindOpensFromTheButtonAndCtrlFOnlyWhileTheListIsOpen)
 {
     openWindow();
