@@ -26,17 +26,13 @@ QString TDelimitedExportWriter::Quoted(const QString &value, QChar separator)
     return '"' + doubled + '"';
 }
 
-void TDelimitedExportWriter::Write(const TGridExportTable &table, QChar separator, QIODevice &out)
+void TDelimitedExportWriter::Write(const TGridExportRows &rows, QChar separator, QIODevice &out)
 {
-    QString text = line(table.titles, separator);
-    for (const auto &row : table.rows) {
-        QStringList values;
-        for (const auto &cell : row)
-            values << cell.text;
-        text += line(values, separator);
-    }
     out.write("\xEF\xBB\xBF");
-    out.write(text.toUtf8());
+    out.write(line(rows.titles(), separator).toUtf8());
+    // Line by line: the file never has to fit in memory as one text.
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out.write(line(rows.rowTexts(r), separator).toUtf8());
 }
 
 } // namespace ko::client

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/export/GridExportTable.h"
+#include "client/export/GridExportRows.h"
 
 #include <QChar>
 
@@ -13,7 +13,7 @@ namespace ko::client {
 class TDelimitedExportWriter
 {
 public:
-    static void Write(const TGridExportTable &table, QChar separator, QIODevice &out);
+    static void Write(const TGridExportRows &rows, QChar separator, QIODevice &out);
     /// A value quoted when it holds the separator, a quote or a line break.
     static QString Quoted(const QString &value, QChar separator);
 };

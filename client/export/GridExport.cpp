@@ -3,7 +3,7 @@
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DbGrid.h"
 #include "client/export/DelimitedExportWriter.h"
-#include "client/export/GridExportTable.h"
+#include "client/export/GridExportRows.h"
 #include "client/export/MarkupExportWriter.h"
 #include "client/export/XlsxExportWriter.h"
 #include "client/widgets/MessageBox.h"
@@ -59,35 +59,35 @@ void TGridExport::Run(DbGrid &grid, const QString &caption, QWidget *parent)
         return;
     const TGridExportFormat::Format format = TGridExportFormat::FromFilter(filter);
     const QString path = TGridExportFormat::WithExtension(fileName, format);
-    if (!Write(TGridExportTable::FromGrid(grid), format, path, caption))
+    if (!Write(TGridExportRows::FromGrid(grid), format, path, caption))
         ShowMessageBox("生成文件时发生错误，请确保文件路径正确且没被锁定!！", "错误",
                        MessageIcon::Error);
 }
 
-bool TGridExport::Write(const TGridExportTable &table, TGridExportFormat::Format format,
+bool TGridExport::Write(const TGridExportRows &rows, TGridExportFormat::Format format,
                         const QString &path, const QString &title)
 {
     if (format == TGridExportFormat::Xlsx)
-        return TXlsxExportWriter::Write(table, path);
+        return TXlsxExportWriter::Write(rows, path);
     // Written aside and renamed at the end: a failure leaves no half-written file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     switch (format) {
     case TGridExportFormat::Csv:
-        TDelimitedExportWriter::Write(table, ',', file);
+        TDelimitedExportWriter::Write(rows, ',', file);
         break;
     case TGridExportFormat::Txt:
-        TDelimitedExportWriter::Write(table, '\t', file);
+        TDelimitedExportWriter::Write(rows, '\t', file);
         break;
     case TGridExportFormat::Htm:
-        TMarkupExportWriter::WriteHtml(table, title, file);
+        TMarkupExportWriter::WriteHtml(rows, title, file);
         break;
     case TGridExportFormat::Rtf:
-        TMarkupExportWriter::WriteRtf(table, file);
+        TMarkupExportWriter::WriteRtf(rows, file);
         break;
     default:
-        TMarkupExportWriter::WriteSpreadsheetXml(table, file);
+        TMarkupExportWriter::WriteSpreadsheetXml(rows, file);
         break;
     }
     return file.commit();

@@ -12,7 +12,7 @@ class QWidget;
 namespace ko::client {
 
 class DbGrid;
-struct TGridExportTable;
+class TGridExportRows;
 
 /// Exports a grid to a file the user chooses: every row in the visible columns with their
 /// titles, in one of the formats of TGridExportFormat.
@@ -28,8 +28,8 @@ public:
 
     /// Asks for the file and writes it; reports an empty list or a failed write in a message.
     static void Run(DbGrid &grid, const QString &caption, QWidget *parent);
-    /// Writes the table to `path` in `format`; false when the file could not be written.
-    static bool Write(const TGridExportTable &table, TGridExportFormat::Format format,
+    /// Writes the rows to `path` in `format`; false when the file could not be written.
+    static bool Write(const TGridExportRows &rows, TGridExportFormat::Format format,
                       const QString &path, const QString &title);
 };
 

@@ -23,7 +23,9 @@ struct TGridExportTable
     QStringList titles;
     QList<QList<Cell>> rows;
 
-    /// Reads the grid's visible columns and all rows of its dataset (every packet).
+    /// Reads the grid's visible columns and all rows of its dataset (every packet). A copy of
+    /// every row, for what needs them all at once; the export writers read through
+    /// TGridExportRows instead.
     static TGridExportTable FromGrid(DbGrid &grid);
 };
 

@@ -14,7 +14,7 @@ QString cellsHtml(const QStringList &values, const char *tag)
     return html + "</tr>\n";
 }
 
-QString xmlCell(const TGridExportTable::Cell &cell)
+QString xmlCell(const TGridExportRows::Cell &cell)
 {
     if (cell.number)
         return QString("<Cell><Data ss:Type=\"Number\">%1</Data></Cell>")
@@ -39,54 +39,46 @@ QString rtfRow(const QStringList &values, bool bold)
 
 } // namespace
 
-void TMarkupExportWriter::WriteHtml(const TGridExportTable &table, const QString &title,
+// Each writer sends the file row by row: it never has to fit in memory as one text.
+
+void TMarkupExportWriter::WriteHtml(const TGridExportRows &rows, const QString &title,
                                     QIODevice &out)
 {
-    QString html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"
-                   + title.toHtmlEscaped() + "</title></head><body>\n<table border=\"1\">\n";
-    html += cellsHtml(table.titles, "th");
-    for (const auto &row : table.rows) {
-        QStringList values;
-        for (const auto &cell : row)
-            values << cell.text;
-        html += cellsHtml(values, "td");
-    }
-    html += "</table>\n</body></html>\n";
-    out.write(html.toUtf8());
+    out.write(("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"
+               + title.toHtmlEscaped() + "</title></head><body>\n<table border=\"1\">\n"
+               + cellsHtml(rows.titles(), "th"))
+                      .toUtf8());
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out.write(cellsHtml(rows.rowTexts(r), "td").toUtf8());
+    out.write("</table>\n</body></html>\n");
 }
 
-void TMarkupExportWriter::WriteSpreadsheetXml(const TGridExportTable &table, QIODevice &out)
+void TMarkupExportWriter::WriteSpreadsheetXml(const TGridExportRows &rows, QIODevice &out)
 {
-    QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application "
-                  "progid=\"Excel.Sheet\"?>\n<Workbook "
-                  "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
-                  "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
-                  "<Worksheet ss:Name=\"Sheet1\"><Table>\n<Row>";
-    for (const QString &title : table.titles)
-        xml += xmlCell({title, std::nullopt});
-    xml += "</Row>\n";
-    for (const auto &row : table.rows) {
-        xml += "<Row>";
-        for (const auto &cell : row)
+    QString head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application "
+                   "progid=\"Excel.Sheet\"?>\n<Workbook "
+                   "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                   "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+                   "<Worksheet ss:Name=\"Sheet1\"><Table>\n<Row>";
+    for (const QString &title : rows.titles())
+        head += xmlCell({title, std::nullopt});
+    out.write((head + "</Row>\n").toUtf8());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QString xml = "<Row>";
+        for (const auto &cell : rows.row(r))
             xml += xmlCell(cell);
-        xml += "</Row>\n";
+        out.write((xml + "</Row>\n").toUtf8());
     }
-    xml += "</Table></Worksheet></Workbook>\n";
-    out.write(xml.toUtf8());
+    out.write("</Table></Worksheet></Workbook>\n");
 }
 
-void TMarkupExportWriter::WriteRtf(const TGridExportTable &table, QIODevice &out)
+void TMarkupExportWriter::WriteRtf(const TGridExportRows &rows, QIODevice &out)
 {
-    QString rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil SimSun;}}\\f0\\fs18\n";
-    rtf += rtfRow(table.titles, true);
-    for (const auto &row : table.rows) {
-        QStringList values;
-        for (const auto &cell : row)
-            values << cell.text;
-        rtf += rtfRow(values, false);
-    }
-    rtf += "}\n";
-    out.write(rtf.toLatin1());
+    out.write("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil SimSun;}}\\f0\\fs18\n");
+    out.write(rtfRow(rows.titles(), true).toLatin1());
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out.write(rtfRow(rows.rowTexts(r), false).toLatin1());
+    out.write("}\n");
 }
 
 QString TMarkupExportWriter::RtfEscaped(const QString &text)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/export/GridExportTable.h"
+#include "client/export/GridExportRows.h"
 
 class QIODevice;
 
@@ -11,9 +11,9 @@ namespace ko::client {
 class TMarkupExportWriter
 {
 public:
-    static void WriteHtml(const TGridExportTable &table, const QString &title, QIODevice &out);
-    static void WriteSpreadsheetXml(const TGridExportTable &table, QIODevice &out);
-    static void WriteRtf(const TGridExportTable &table, QIODevice &out);
+    static void WriteHtml(const TGridExportRows &rows, const QString &title, QIODevice &out);
+    static void WriteSpreadsheetXml(const TGridExportRows &rows, QIODevice &out);
+    static void WriteRtf(const TGridExportRows &rows, QIODevice &out);
     /// RTF text: control characters escaped, non-ASCII characters as \uN?.
     static QString RtfEscaped(const QString &text);
 };

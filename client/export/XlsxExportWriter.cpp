@@ -4,17 +4,25 @@
 
 namespace ko::client {
 
-bool TXlsxExportWriter::Write(const TGridExportTable &table, const QString &path)
+bool TXlsxExportWriter::Write(const TGridExportRows &rows, const QString &path)
 {
-    lxw_workbook *workbook = workbook_new(path.toLocal8Bit().constData());
+    // Constant-memory mode writes each row out once the next one starts (strings inline rather
+    // than in a shared table), so a long list costs no more memory than a short one.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *workbook = workbook_new_opt(path.toLocal8Bit().constData(), &options);
     if (!workbook)
         return false;
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
-    for (int c = 0; c < table.titles.size(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), table.titles[c].toUtf8().constData(),
-                               nullptr);
-    for (int r = 0; r < table.rows.size(); ++r) {
-        const auto &row = table.rows[r];
+    if (!sheet) { // the sheet's temporary file could not be made
+        workbook_close(workbook);
+        return false;
+    }
+    const QStringList &titles = rows.titles();
+    for (int c = 0; c < titles.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c].toUtf8().constData(), nullptr);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QList<TGridExportRows::Cell> row = rows.row(r);
         for (int c = 0; c < row.size(); ++c) {
             const auto &cell = row[c];
             if (cell.number)

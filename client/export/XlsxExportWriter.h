@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/export/GridExportTable.h"
+#include "client/export/GridExportRows.h"
 
 namespace ko::client {
 
@@ -9,7 +9,7 @@ class TXlsxExportWriter
 {
 public:
     /// False when the file cannot be written.
-    static bool Write(const TGridExportTable &table, const QString &path);
+    static bool Write(const TGridExportRows &rows, const QString &path);
 };
 
 } // namespace ko::client
