@@ -18,6 +18,10 @@ namespace {
 constexpr qreal HeaderPoints = 12;
 constexpr qreal FooterPoints = 10;
 constexpr qreal BodyPoints = 9;
+// Below this a shrunk grid would no longer be readable on paper; its rows wrap instead.
+constexpr qreal SmallestBodyPoints = 5;
+// The resolution at which the grid's pixel widths were laid out.
+constexpr qreal ScreenDpi = 96;
 constexpr qreal MillimetresPerInch = 25.4;
 
 } // namespace
@@ -37,6 +41,7 @@ TGridPrintLayout::TGridPrintLayout(const TGridExportTable &table, const QList<in
     , m_padX(mm(1))
     , m_padY(mm(0.6))
 {
+    fitBodyToPage(gridWidths);
     placeHeaderAndFooter();
     placeColumns(gridWidths);
     measureTitles();
@@ -53,6 +58,20 @@ QString TGridPrintLayout::FooterText(int page, int pageCount)
 qreal TGridPrintLayout::mm(qreal millimetres) const
 {
     return millimetres * m_device.logicalDpiY() / MillimetresPerInch;
+}
+
+void TGridPrintLayout::fitBodyToPage(const QList<int> &gridWidths)
+{
+    // A grid wider than the page is shrunk as a whole, its text included, so that what fits a
+    // column on screen fits it on paper rather than breaking a short number over two lines.
+    const qreal gridWidth = std::accumulate(gridWidths.begin(), gridWidths.end(), qreal(0))
+                            * m_device.logicalDpiX() / ScreenDpi;
+    if (gridWidth <= m_page.width())
+        return;
+    const qreal points = std::max(BodyPoints * m_page.width() / gridWidth, SmallestBodyPoints);
+    m_bodyFont.setPointSizeF(points);
+    m_titleFont.setPointSizeF(points);
+    m_padX *= points / BodyPoints;
 }
 
 void TGridPrintLayout::placeHeaderAndFooter()

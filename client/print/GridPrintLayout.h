@@ -39,6 +39,7 @@ public:
 
 private:
     qreal mm(qreal millimetres) const;
+    void fitBodyToPage(const QList<int> &gridWidths);
     void placeHeaderAndFooter();
     void placeColumns(const QList<int> &gridWidths);
     void measureTitles();

@@ -7,6 +7,7 @@
 #include "client/widgets/ModalForms.h"
 #include "client/widgets/WaitCursor.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPageLayout>
 #include <QPageRanges>
@@ -15,6 +16,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
 
 namespace ko::client {
 
@@ -64,6 +66,9 @@ void TGridPrinter::Preview(QWidget *parent)
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("GridPrintPreview"));
     dialog.setWindowTitle(QStringLiteral("打印预览"));
+    // A page needs room to be read: most of the screen rather than the dialog's small default.
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dialog.resize(screen->availableGeometry().size() * 0.85);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *p) {
         if (!Print(*p))
             ShowMessageBox(

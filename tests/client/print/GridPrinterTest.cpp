@@ -210,6 +210,18 @@ TEST_F(GridPrinterTest, ColumnsShareThePageWidthAsInTheGridAndNumbersStandRight)
     EXPECT_EQ(amounts, 12);
 }
 
+TEST_F(GridPrinterTest, GridWiderThanThePageShrinksAsAWholeSoShortTextsStayOnOneLine)
+{
+    addCustomers(10);
+    m_kh->open();
+    addColumns();
+    m_grid.addColumn("DZ", "地址", 1400);
+    TGridPrinter printer(m_grid, Caption);
+    ASSERT_TRUE(printer.PrintToPdf(pdfPath()));
+    // Scaled to the page without its text, the number column would break "K…" numbers.
+    EXPECT_EQ(printedRows(PdfText::Pages(pdfPath())), expectedRows());
+}
+
 TEST_F(GridPrinterTest, EmptyListPrintsOnePageWithTitles)
 {
     exec("delete from KH");
