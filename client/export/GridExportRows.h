@@ -1,6 +1,10 @@
 #pragma once
 
-#include "client/export/GridExportTable.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace ko::client {
 
@@ -8,14 +12,18 @@ class ClientDataSet;
 class DbGrid;
 class Field;
 
-/// The rows an export writes, read from the grid's dataset as the writer asks for them: the
-/// titles of the visible columns and every row, each cell as TGridExportTable describes it. An
-/// export so holds one row at a time instead of a copy of the whole list; the dataset must stay
-/// as it is while the rows are in use.
+/// The rows an export or a printout writes, read from the grid's dataset as the writer asks for
+/// them: the titles of the visible columns and every row, each cell as the grid shows it and,
+/// for numeric fields, as a number. A writer so holds one row at a time instead of a copy of the
+/// whole list; the dataset must stay as it is while the rows are in use.
 class TGridExportRows
 {
 public:
-    using Cell = TGridExportTable::Cell;
+    struct Cell
+    {
+        QString text;
+        std::optional<double> number;
+    };
 
     /// Takes the grid's visible columns and fetches every packet of its dataset.
     static TGridExportRows FromGrid(DbGrid &grid);

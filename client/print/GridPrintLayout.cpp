@@ -1,6 +1,6 @@
 #include "client/print/GridPrintLayout.h"
 
-#include "client/export/GridExportTable.h"
+#include "client/export/GridExportRows.h"
 #include "client/print/WrappedText.h"
 #include "client/widgets/SongFont.h"
 
@@ -28,9 +28,9 @@ constexpr qreal MillimetresPerInch = 25.4;
 
 const QString TGridPrintLayout::FooterTemplate = QStringLiteral("第&[Page]页，共&[Pages]页");
 
-TGridPrintLayout::TGridPrintLayout(const TGridExportTable &table, const QList<int> &gridWidths,
+TGridPrintLayout::TGridPrintLayout(const TGridExportRows &rows, const QList<int> &gridWidths,
                                    const QString &caption, QPaintDevice &device)
-    : m_table(table)
+    : m_rows(rows)
     , m_caption(caption)
     , m_device(device)
     , m_headerFont(SongFont(HeaderPoints, true))
@@ -87,7 +87,7 @@ void TGridPrintLayout::placeColumns(const QList<int> &gridWidths)
 {
     // Each column keeps its share of the grid's width; columns without a width get an even one.
     QList<qreal> shares;
-    for (int i = 0; i < m_table.titles.size(); ++i)
+    for (int i = 0; i < m_rows.titles().size(); ++i)
         shares << std::max(gridWidths.value(i), 1);
     const qreal total = std::accumulate(shares.begin(), shares.end(), qreal(0));
     qreal left = 0;
@@ -104,8 +104,8 @@ void TGridPrintLayout::measureTitles()
     const QFontMetricsF metrics(m_titleFont, &m_device);
     const qreal lineHeight = metrics.height();
     qreal height = lineHeight;
-    for (int i = 0; i < m_table.titles.size(); ++i)
-        height = std::max(height, textHeight(m_table.titles[i], m_titleFont, metrics, i));
+    for (int i = 0; i < m_rows.titles().size(); ++i)
+        height = std::max(height, textHeight(m_rows.titles()[i], m_titleFont, metrics, i));
     // Titles never take more than a third of the page: the rows need room below them.
     const qreal room = m_bodyBottom - m_bodyTop;
     m_titleHeight = std::min(height + 2 * m_padY, std::max(room / 3, lineHeight + 2 * m_padY));
@@ -116,7 +116,7 @@ void TGridPrintLayout::measureTitles()
 void TGridPrintLayout::paginate()
 {
     const qreal room = m_bodyBottom - m_bodyTop - m_titleHeight;
-    const int rows = int(m_table.rows.size());
+    const int rows = m_rows.rowCount();
     m_rowHeights.reserve(rows);
     m_pageStarts.push_back(0);
     qreal used = 0;
@@ -134,7 +134,7 @@ void TGridPrintLayout::paginate()
 
 qreal TGridPrintLayout::rowHeight(int row) const
 {
-    const QList<TGridExportTable::Cell> &cells = m_table.rows[row];
+    const QList<TGridExportRows::Cell> cells = m_rows.row(row);
     const QFontMetricsF metrics(m_bodyFont, &m_device);
     qreal height = metrics.height();
     for (int i = 0; i < cells.size() && i < m_columnWidths.size(); ++i)
@@ -191,15 +191,15 @@ void TGridPrintLayout::paintFooter(QPainter &painter, int page) const
 void TGridPrintLayout::paintTitles(QPainter &painter) const
 {
     for (int i = 0; i < m_columnWidths.size(); ++i)
-        paintCell(painter, cellRect(i, m_bodyTop, m_titleHeight), m_table.titles[i], m_titleFont,
+        paintCell(painter, cellRect(i, m_bodyTop, m_titleHeight), m_rows.titles()[i], m_titleFont,
                   Qt::AlignCenter);
 }
 
 void TGridPrintLayout::paintRow(QPainter &painter, int row, qreal top) const
 {
-    const QList<TGridExportTable::Cell> &cells = m_table.rows[row];
+    const QList<TGridExportRows::Cell> cells = m_rows.row(row);
     for (int i = 0; i < m_columnWidths.size(); ++i) {
-        const TGridExportTable::Cell cell = cells.value(i);
+        const TGridExportRows::Cell cell = cells.value(i);
         // Numbers stand right as in the grid.
         paintCell(painter, cellRect(i, top, m_rowHeights[row]), cell.text, m_bodyFont,
                   cell.number ? Qt::AlignRight : Qt::AlignLeft);

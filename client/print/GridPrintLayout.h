@@ -13,7 +13,7 @@ class QPaintDevice;
 
 namespace ko::client {
 
-struct TGridExportTable;
+class TGridExportRows;
 
 /// The pages of a grid table on one paint device: the caption centred at the top with a line
 /// under it, a title row on every page, the rows in columns scaled from the grid's widths to the
@@ -26,8 +26,8 @@ public:
     /// The footer; the page number goes in for &[Page], the page count for &[Pages].
     static const QString FooterTemplate;
 
-    /// `gridWidths` holds one width per title of `table`, which must outlive the layout.
-    TGridPrintLayout(const TGridExportTable &table, const QList<int> &gridWidths,
+    /// `gridWidths` holds one width per title of `rows`, which must outlive the layout.
+    TGridPrintLayout(const TGridExportRows &rows, const QList<int> &gridWidths,
                      const QString &caption, QPaintDevice &device);
 
     int pageCount() const { return int(m_pageStarts.size()); }
@@ -57,7 +57,7 @@ private:
     void paintCell(QPainter &painter, const QRectF &cell, const QString &text, const QFont &font,
                    Qt::Alignment alignment) const;
 
-    const TGridExportTable &m_table;
+    const TGridExportRows &m_rows;
     QString m_caption;
     QPaintDevice &m_device;
     QFont m_headerFont;

@@ -47,7 +47,7 @@ void TGridPrinter::SetUpPage(QPagedPaintDevice &device)
 void TGridPrinter::read()
 {
     WaitCursor busy;
-    m_table = TGridExportTable::FromGrid(m_grid);
+    m_rows = TGridExportRows::FromGrid(m_grid);
     // The grid's widths as shown, visible columns in the table's order.
     m_widths.clear();
     const QHeaderView *titles = m_grid.horizontalHeader();
@@ -98,7 +98,7 @@ bool TGridPrinter::PrintToPdf(const QString &path)
 
 bool TGridPrinter::Print(QPrinter &printer)
 {
-    if (!m_table)
+    if (!m_rows)
         read();
     const QPageRanges ranges
             = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
@@ -108,7 +108,7 @@ bool TGridPrinter::Print(QPrinter &printer)
 bool TGridPrinter::paint(QPagedPaintDevice &device, const QPageRanges &ranges, int copies)
 {
     // Laid out in full first, so that every footer knows the page count.
-    const TGridPrintLayout layout(*m_table, m_widths, m_caption, device);
+    const TGridPrintLayout layout(*m_rows, m_widths, m_caption, device);
     m_pageCount = layout.pageCount();
     QPainter painter;
     if (!painter.begin(&device))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/export/GridExportTable.h"
+#include "client/export/GridExportRows.h"
 
 #include <QList>
 #include <QString>
@@ -52,7 +52,7 @@ private:
 
     DbGrid &m_grid;
     QString m_caption;
-    std::optional<TGridExportTable> m_table;
+    std::optional<TGridExportRows> m_rows;
     QList<int> m_widths;
     int m_pageCount = 0;
 };

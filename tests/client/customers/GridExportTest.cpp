@@ -111,6 +111,25 @@ TEST_F(GridExportTest, DelimitedFilesHoldTheVisibleColumnsOfEveryRow)
     EXPECT_TRUE(m_messages->shown().empty());
 }
 
+TEST_F(GridExportTest, ListArrivingInPacketsIsWrittenWholeAndStaysOnItsRow)
+{
+    m_data->Kh().setPacketRecords(2);
+    openWindow();
+    goToCustomer("002");
+    client::ClientDataSet &kh = m_data->Kh();
+    int scrolls = 0;
+    const auto followUps = kh.events().afterScroll;
+    kh.events().afterScroll = [&](client::ClientDataSet &d) {
+        ++scrolls;
+        followUps(d);
+    };
+    const QString base = QString::fromStdString(m_out.path()) + "/list";
+    exportAs(base, TGridExportFormat::Csv);
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(kh.fieldByName("BH").asString(), "002");
+    EXPECT_EQ(readBack(base + ".csv"), expectedLines(',').join("\r\n") + "\r\n");
+}
+
 TEST_F(GridExportTest, SpreadsheetAndHtmlFilesOpenInLibreOffice)
 {
     const QString soffice = QStandardPaths::findExecutable("soffice");
