@@ -54,6 +54,19 @@ constexpr CustomerColumn CustomerColumns[] = {
         {"aSJJE", 0, false}, {"XYED", 0, false}, {"ZT", 0, false},   {"BZ", 0, false},
 };
 
+/// Applies the pending changes at once; when the server refuses any (the reconcile handling has
+/// reported it) or cannot be reached, every change is undone, so nothing lingers looking applied.
+void ApplyOrUndo(ClientDataSet &dataSet)
+{
+    try {
+        if (dataSet.applyUpdates(-1) > 0)
+            dataSet.cancelUpdates();
+    } catch (...) {
+        dataSet.cancelUpdates();
+        throw;
+    }
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent)
@@ -210,16 +223,8 @@ void TfrmMain::DeleteCustomer()
         != MessageAnswer::Yes)
         return;
     kh.deleteRecord();
-    if (kh.changeCount() == 0)
-        return;
-    try {
-        // Refused rows were reported by the reconcile handling; the customer comes back.
-        if (kh.applyUpdates(-1) > 0)
-            kh.cancelUpdates();
-    } catch (...) {
-        kh.cancelUpdates();
-        throw;
-    }
+    if (kh.changeCount() > 0)
+        ApplyOrUndo(kh);
 }
 
 void TfrmMain::DeleteFollowUp()
@@ -233,14 +238,7 @@ void TfrmMain::DeleteFollowUp()
         != MessageAnswer::Yes)
         return;
     records.deleteRecord();
-    try {
-        // A refused delete must not linger as a pending change that looks applied.
-        if (records.applyUpdates(-1) > 0)
-            records.cancelUpdates();
-    } catch (...) {
-        records.cancelUpdates();
-        throw;
-    }
+    ApplyOrUndo(records);
 }
 
 void TfrmMain::FindCustomer()

@@ -119,6 +119,16 @@ void DbGrid::clearColumns()
     refreshColumns();
 }
 
+QList<DbGridColumn *> DbGrid::visibleColumns() const
+{
+    QList<DbGridColumn *> shown;
+    for (DbGridColumn *column : m_columns) {
+        if (column->isVisible())
+            shown << column;
+    }
+    return shown;
+}
+
 DbGridColumn *DbGrid::findColumn(const QString &fieldName) const
 {
     for (DbGridColumn *c : m_columns) {

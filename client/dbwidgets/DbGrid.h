@@ -36,6 +36,8 @@ public:
     int columnCount() const { return int(m_columns.size()); }
     DbGridColumn *column(int index) const { return m_columns.value(index); }
     const QList<DbGridColumn *> &columns() const { return m_columns; }
+    /// The columns shown, in column order: what exports, printouts and searches work on.
+    QList<DbGridColumn *> visibleColumns() const;
     /// The first column bound to that field (case-insensitive); null when none.
     DbGridColumn *findColumn(const QString &fieldName) const;
 

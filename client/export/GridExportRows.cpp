@@ -38,10 +38,7 @@ TGridExportRows::Cell cellOf(const Field *field)
 TGridExportRows TGridExportRows::FromGrid(DbGrid &grid)
 {
     TGridExportRows rows;
-    QList<DbGridColumn *> columns;
-    for (DbGridColumn *column : grid.columns())
-        if (column->isVisible())
-            columns << column;
+    const QList<DbGridColumn *> columns = grid.visibleColumns();
     for (DbGridColumn *column : columns)
         rows.m_titles << column->title();
     ClientDataSet *dataSet = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;

@@ -109,9 +109,9 @@ void TfrmFindPublic::buildControls()
 
 void TfrmFindPublic::fillColumns(const DbGrid &grid)
 {
-    for (const DbGridColumn *column : grid.columns()) {
+    for (const DbGridColumn *column : grid.visibleColumns()) {
         // A column without a field of this dataset could only fail the search.
-        if (!column->isVisible() || !m_dataSet.findField(column->fieldName().toStdString()))
+        if (!m_dataSet.findField(column->fieldName().toStdString()))
             continue;
         edtCaption->addItem(column->title());
         edtField->addItem(column->fieldName());

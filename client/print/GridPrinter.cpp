@@ -51,10 +51,8 @@ void TGridPrinter::read()
     // The grid's widths as shown, visible columns in the table's order.
     m_widths.clear();
     const QHeaderView *titles = m_grid.horizontalHeader();
-    for (int i = 0; i < m_grid.columnCount(); ++i) {
-        if (m_grid.column(i)->isVisible())
-            m_widths << titles->sectionSize(i);
-    }
+    for (const DbGridColumn *column : m_grid.visibleColumns())
+        m_widths << titles->sectionSize(column->index());
 }
 
 void TGridPrinter::Preview(QWidget *parent)

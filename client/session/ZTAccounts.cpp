@@ -1,6 +1,7 @@
 #include "client/session/ZTAccounts.h"
 
 #include "client/data/ClientDataSet.h"
+#include "client/dbwidgets/DataSource.h"
 #include "client/dbwidgets/DbGrid.h"
 #include "client/session/Dm.h"
 #include "client/session/ReconcileDialog.h"
@@ -74,15 +75,21 @@ std::unique_ptr<ClientDataSet> NewAccountsDataSet(const std::string &name)
     return ds;
 }
 
-void SetupAccountGrid(DbGrid &grid)
+DbGrid *NewAccountGrid(ClientDataSet &accounts, QWidget *parent)
 {
-    grid.addColumn(QStringLiteral("AccountNo"), QStringLiteral("帐套编码"), 80);
-    grid.addColumn(QStringLiteral("AccountName"), QStringLiteral("帐套名称"));
-    grid.horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    auto *source = new DataSource(&accounts, parent);
+    source->setObjectName(QStringLiteral("sAccounts"));
+    auto *grid = new DbGrid(parent);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setDataSource(source);
+    grid->addColumn(QStringLiteral("AccountNo"), QStringLiteral("帐套编码"), 80);
+    grid->addColumn(QStringLiteral("AccountName"), QStringLiteral("帐套名称"));
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     // The name takes the rest of the dialog's width.
-    grid.horizontalHeader()->setStretchLastSection(true);
-    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid.setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    return grid;
 }
 
 bool OpenAccounts(ClientDataSet &accounts)

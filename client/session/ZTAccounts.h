@@ -26,8 +26,9 @@ inline constexpr const char *AccountCompanyCode = "BC50A50F-C431-43F1-8E11-23AAE
 /// company code, refused rows go to the update-error dialog.
 std::unique_ptr<ClientDataSet> NewAccountsDataSet(const std::string &name = "cdsAccounts");
 
-/// Two centred columns 帐套编码 and 帐套名称, whole rows selected.
-void SetupAccountGrid(DbGrid &grid);
+/// A dialog's account-set grid `DBGrid1` over `accounts` through its data source `sAccounts`
+/// (both owned by `parent`): two centred columns 帐套编码 and 帐套名称, whole rows selected.
+DbGrid *NewAccountGrid(ClientDataSet &accounts, QWidget *parent);
 
 /// The grid's pop-up menu on a right click, and the tool button "帐套管理" that drops it down;
 /// returns the button, owned by `parent`.

@@ -43,12 +43,8 @@ TfrmZTLogin::~TfrmZTLogin()
 
 void TfrmZTLogin::buildControls()
 {
-    sAccounts = new DataSource(cdsAccounts.get(), this);
-    sAccounts->setObjectName(QStringLiteral("sAccounts"));
-    DBGrid1 = new DbGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setDataSource(sAccounts);
-    SetupAccountGrid(*DBGrid1);
+    DBGrid1 = NewAccountGrid(*cdsAccounts, this);
+    sAccounts = DBGrid1->dataSource();
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -78,12 +78,8 @@ void TfrmZTManager::buildMenu()
 
 void TfrmZTManager::buildControls()
 {
-    sAccounts = new DataSource(cdsAccounts.get(), this);
-    sAccounts->setObjectName(QStringLiteral("sAccounts"));
-    DBGrid1 = new DbGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setDataSource(sAccounts);
-    SetupAccountGrid(*DBGrid1);
+    DBGrid1 = NewAccountGrid(*cdsAccounts, this);
+    sAccounts = DBGrid1->dataSource();
     buildMenu();
     tbManage = AttachAccountMenu(*DBGrid1, *PopupMenu1, this);
     btnClose = new QPushButton(QStringLiteral("关闭(&O)"), this);
