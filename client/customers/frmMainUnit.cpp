@@ -87,12 +87,13 @@ TfrmMain::TfrmMain(QWidget *parent)
     setTitles();
     setUpCustomerColumns();
     m_tree = std::make_unique<TCustomerTree>(*m_layout->tree, Data().ZC_Tree());
-    openCustomers();
-    m_tree->Build();
+    // Bound before the list opens: opening it scrolls to the first customer, which loads the
+    // first tab's records once.
     Data().sEditTable().setDataSet(&Data().Crm_DataSet());
     m_layout->followUpGrid->setDataSource(&Data().sEditTable());
     m_layout->tabs->setCurrentIndex(0);
-    RefreshFollowUps();
+    openCustomers();
+    m_tree->Build();
     connect(m_layout->tabs, &QTabBar::currentChanged, this, &TfrmMain::RefreshFollowUps);
     connect(m_layout->tree, &QTreeWidget::itemDoubleClicked, this,
             [this] { NarrowToNode(m_layout->tree->currentItem()); });
