@@ -151,8 +151,17 @@ std::optional<QString> TCustomerTree::ConditionFor(const QTreeWidgetItem *node)
             return " and Xingy=" + Quoted(caption);
         return QString();
     }
-    const QString id = node->data(0, IdRole).toString();
-    return " and K.DQID= " + id + " or K.DQID In( select id from dq where ParentCode=" + id + ")";
+    // The region's whole subtree as the tree holds it: the tree never nests a region under its
+    // own descendant, so the walk ends even where the stored parent codes form a cycle.
+    QStringList ids;
+    QList<const QTreeWidgetItem *> pending{node};
+    while (!pending.isEmpty()) {
+        const QTreeWidgetItem *region = pending.takeFirst();
+        ids << region->data(0, IdRole).toString();
+        for (int i = 0; i < region->childCount(); ++i)
+            pending << region->child(i);
+    }
+    return " and (K.DQID In(" + ids.join(',') + "))";
 }
 
 QString TCustomerTree::CustomerQuery(const QString &condition)

@@ -39,7 +39,8 @@ public:
     void LoadChildren(QTreeWidgetItem *node);
 
     /// The list condition for a node: none for a root (the list stays as it is), "" for a
-    /// classification that selects no column, else the " and …" text.
+    /// classification that selects no column, else the " and …" text; a region lists the
+    /// customers of its whole subtree.
     static std::optional<QString> ConditionFor(const QTreeWidgetItem *node);
     /// The customer list query with that condition.
     static QString CustomerQuery(const QString &condition);

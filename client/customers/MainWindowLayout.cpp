@@ -250,10 +250,18 @@ QToolButton *TMainWindowLayout::button(const QString &name) const
 void TMainWindowLayout::onTriggered(const QString &entry, const QString &toolButton,
                                     const std::function<void()> &handler) const
 {
-    if (!entry.isEmpty())
-        QObject::connect(action(entry), &QAction::triggered, &m_window, handler);
-    if (!toolButton.isEmpty())
+    if (entry.isEmpty()) {
         QObject::connect(button(toolButton), &QToolButton::clicked, &m_window, handler);
+        return;
+    }
+    QAction *source = action(entry);
+    QObject::connect(source, &QAction::triggered, &m_window, handler);
+    if (toolButton.isEmpty())
+        return;
+    // The button is another way to the entry: it goes through the entry and follows its right.
+    QToolButton *copy = button(toolButton);
+    QObject::connect(copy, &QToolButton::clicked, source, &QAction::trigger);
+    FollowEnabled(*source, *copy);
 }
 
 } // namespace ko::client

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QString>
 
 #include <functional>
@@ -36,9 +37,19 @@ public:
     /// The menu entry (action) or tool bar button with that object name; throws when none.
     QAction *action(const QString &name) const;
     QToolButton *button(const QString &name) const;
-    /// Connects a menu entry and, when given, its tool bar button to `handler`.
+    /// Connects a menu entry and, when given, its tool bar button to `handler`; the button
+    /// triggers the entry and is enabled while the entry is.
     void onTriggered(const QString &entry, const QString &toolButton,
                      const std::function<void()> &handler) const;
+    /// Keeps `copy` (a button or an action) enabled exactly while `source` is: a copy of an
+    /// entry must not bypass the entry's right.
+    template<class Copy>
+    static void FollowEnabled(QAction &source, Copy &copy)
+    {
+        copy.setEnabled(source.isEnabled());
+        QObject::connect(&source, &QAction::changed, &copy,
+                         [&source, &copy] { copy.setEnabled(source.isEnabled()); });
+    }
 
     QMenu *menuCustomer = nullptr;
     QMenu *popGrid = nullptr;

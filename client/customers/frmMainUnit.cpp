@@ -141,19 +141,14 @@ void TfrmMain::connectActions()
 
 void TfrmMain::buildPopGrid()
 {
-    // Copies of the customer menu made after the rights were applied, so always enabled.
+    // Copies of the customer menu: each acts through its entry and only where the entry may.
     for (QAction *source : m_layout->menuCustomer->actions()) {
         auto *copy = new QAction(source->icon(), source->text(), m_layout->popGrid);
         copy->setObjectName(source->objectName() + "1");
         copy->setVisible(source->isVisible());
         copy->setSeparator(source->isSeparator());
-        // Through the source's handlers, which run even while the source itself is disabled.
-        connect(copy, &QAction::triggered, source, [source] {
-            const bool enabled = source->isEnabled();
-            source->setEnabled(true);
-            source->trigger();
-            source->setEnabled(enabled);
-        });
+        connect(copy, &QAction::triggered, source, &QAction::trigger);
+        TMainWindowLayout::FollowEnabled(*source, *copy);
         m_layout->popGrid->addAction(copy);
     }
 }

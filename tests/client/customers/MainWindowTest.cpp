@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, LayoutCarriesTheNamedWidgetsAndCustomerColumns)
     EXPECT_EQ(listedNumbers(), (std::set<std::string>{"001", "002", "003", "004", "005"}));
 }
 
-TEST_F(MainWindowTest, MenuEntriesFollowTheRightsWhileThePopUpCopiesStayEnabled)
+TEST_F(MainWindowTest, MenuEntriesTheirToolButtonsAndPopUpCopiesFollowTheRights)
 {
     exec("insert into AppUserGroup(ID,gName,bmid) values(5,'销售组',0)");
     for (const char *grant : {"'01','mnuDq'", "'02','mnuItem_New'"})
@@ -143,12 +143,19 @@ TEST_F(MainWindowTest, MenuEntriesFollowTheRightsWhileThePopUpCopiesStayEnabled)
     {
         QString user;
         std::set<QString> on, off;
+        std::set<QString> buttonsOn, buttonsOff;
     };
     const Case cases[] = {
             {"li",
-             {"mnuDq", "mnuItem_New", "menuFile_Exit", "mnuItem_New1", "mnuItem_Del1"},
-             {"mnuBase", "mnuItem_Del", "mnuUser", "mnuTjfx"}},
-            {"sys", {"mnuDq", "mnuBase", "mnuItem_Del", "mnuUser", "mnuTjfx", "mnuItem_Del1"}, {}},
+             {"mnuDq", "mnuItem_New", "menuFile_Exit", "mnuItem_New1"},
+             {"mnuBase", "mnuItem_Del", "mnuUser", "mnuTjfx", "mnuItem_Del1"},
+             {"btnExit"},
+             {"btnDel"}},
+            {"sys",
+             {"mnuDq", "mnuBase", "mnuItem_Del", "mnuUser", "mnuTjfx", "mnuItem_Del1"},
+             {},
+             {"btnDel", "btnExit", "btnPrint"},
+             {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.user.toStdString());
@@ -159,6 +166,12 @@ TEST_F(MainWindowTest, MenuEntriesFollowTheRightsWhileThePopUpCopiesStayEnabled)
             EXPECT_TRUE(m_window->findChild<QAction *>(name)->isEnabled()) << name.toStdString();
         for (const QString &name : c.off)
             EXPECT_FALSE(m_window->findChild<QAction *>(name)->isEnabled()) << name.toStdString();
+        for (const QString &name : c.buttonsOn)
+            EXPECT_TRUE(m_window->findChild<QToolButton *>(name)->isEnabled())
+                    << name.toStdString();
+        for (const QString &name : c.buttonsOff)
+            EXPECT_FALSE(m_window->findChild<QToolButton *>(name)->isEnabled())
+                    << name.toStdString();
         QStringList popUp;
         for (QAction *a : widgets().popGrid->actions())
             popUp << a->objectName() + ":" + a->text();
@@ -191,6 +204,10 @@ TEST_F(MainWindowTest, TreeNestsRegionsAndLoadsClassificationsOnExpansion)
 
 TEST_F(MainWindowTest, DoubleClickNarrowsTheListByRegionOrClassification)
 {
+    // Two regions whose parent codes form a cycle, one customer in them.
+    exec("insert into DQ(ID,MC,ParentCode) values(5,'环甲',6)");
+    exec("insert into DQ(ID,MC,ParentCode) values(6,'环乙',5)");
+    exec("insert into KH(ID,BH,MC,DQID) values(6,'006','己公司',5)");
     openWindow();
     node({"客户来源"})->setExpanded(true);
     node({"客户状态"})->setExpanded(true);
@@ -202,15 +219,14 @@ TEST_F(MainWindowTest, DoubleClickNarrowsTheListByRegionOrClassification)
         std::set<std::string> listed;
     };
     const Case cases[] = {
-            {{"客户地区", "华东"},
-             " and K.DQID= 1 or K.DQID In( select id from dq where ParentCode=1)",
-             {"001", "002"}},
-            {{"客户地区", "华东", "上海"},
-             " and K.DQID= 2 or K.DQID In( select id from dq where ParentCode=2)",
-             {"002", "003"}},
+            // A region lists its whole subtree, customers two levels down included.
+            {{"客户地区", "华东"}, " and (K.DQID In(1,2,3))", {"001", "002", "003"}},
+            {{"客户地区", "华东", "上海"}, " and (K.DQID In(2,3))", {"002", "003"}},
+            {{"客户地区", "华东", "上海", "浦东"}, " and (K.DQID In(3))", {"003"}},
+            {{"客户地区", "环乙"}, " and (K.DQID In(6,5))", {"006"}},
             {{"客户来源", "O'Brien 介绍"}, " and Laiy='O''Brien 介绍'", {"002", "004"}},
             {{"客户状态", "正常"}, " and Zhuangt='正常'", {"001", "002"}},
-            {{"客户等级", "重要"}, "", {"001", "002", "003", "004", "005"}},
+            {{"客户等级", "重要"}, "", {"001", "002", "003", "004", "005", "006"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.join('/').toStdString());
@@ -350,7 +366,7 @@ TEST_F(MainWindowTest, ClosingAsksAndTheTreeToggles)
     EXPECT_EQ(m_messages->shown().back().caption, "退出系统");
 }
 
-TEST_F(MainWindowTest, AboutShowsTheStartPictureInAboutModeAndPopUpCopiesActForDisabledEntries)
+TEST_F(MainWindowTest, AboutShowsTheStartPictureInAboutModeAndNoCopyBypassesARight)
 {
     exec("insert into AppUserGroup(ID,gName,bmid) values(5,'销售组',0)");
     client::NetCardInfo().CurrentAccountName = "演示帐套";
@@ -366,14 +382,20 @@ TEST_F(MainWindowTest, AboutShowsTheStartPictureInAboutModeAndPopUpCopiesActForD
     EXPECT_EQ(m_forms->shown(), std::vector<QString>{"frmStart"});
     EXPECT_TRUE(aboutMode);
 
-    // 删除 is not granted to this user, yet the list's pop-up copy deletes.
+    // 删除 is not granted to this user: neither the pop-up copy nor the tool button deletes.
     ASSERT_FALSE(m_window->findChild<QAction *>("mnuItem_Del")->isEnabled());
     goToCustomer("005");
     m_messages->answer(MessageAnswer::Yes);
     m_window->findChild<QAction *>("mnuItem_Del1")->trigger();
+    m_window->findChild<QToolButton *>("btnDel")->click();
+    EXPECT_TRUE(m_messages->texts().empty());
+    EXPECT_EQ(listedNumbers().count("005"), 1u);
+
+    // Granted again, both copies act through the entry.
+    m_window->findChild<QAction *>("mnuItem_Del")->setEnabled(true);
+    m_window->findChild<QAction *>("mnuItem_Del1")->trigger();
     EXPECT_EQ(m_messages->texts(), std::vector<QString>{"确认要删除所选择数据吗？"});
     EXPECT_EQ(listedNumbers().count("005"), 0u);
-    EXPECT_FALSE(m_window->findChild<QAction *>("mnuItem_Del")->isEnabled());
 }
 
 TEST_F(MainWindowTest, FileMenuAndToolBarOpenTheirWindows)
