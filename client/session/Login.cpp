@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTextStream>
 #include <QTreeView>
@@ -147,16 +148,34 @@ void TfrmLogin::fillUserList()
         m_userList->appendRow(
                 {new QStandardItem(text(ds, "uCode")), new QStandardItem(text(ds, "uName"))});
     cbCode->setCurrentIndex(-1);
+    fitUserListWidth();
+}
+
+void TfrmLogin::fitUserListWidth()
+{
+    // The list drops down as wide as both columns need, not as narrow as the box.
+    auto *view = static_cast<QTreeView *>(cbCode->view());
+    view->header()->resizeSections(QHeaderView::ResizeToContents);
+    int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < m_userList->columnCount(); ++column)
+        width += view->header()->sectionSize(column);
+    view->setMinimumWidth(width);
 }
 
 bool TfrmLogin::PrepareShow()
 {
     if (!QDir(AppPath("System")).exists()) {
         QDir().mkpath(AppPath("System"));
+        const bool demo = QFile::exists(AppPath(DemoFile));
         if (!loadDemoData()) {
             ShowMessageBox(QStringLiteral("加载演示数据失败！"), QStringLiteral("错误"),
                            MessageIcon::Error);
             return false;
+        }
+        // The demonstration data brings its own users: list them at this first login too.
+        if (demo && m_ready) {
+            users().close();
+            openUsers();
         }
     }
     if (!QDir(AppPath("Reports")).exists())

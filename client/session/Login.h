@@ -43,6 +43,7 @@ private:
     void connectAccount();
     void openUsers();
     void fillUserList();
+    void fitUserListWidth();
     bool loadDemoData();
     bool ensureUsersOpen();
     bool findUser(const QString &code);

@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeView>
 #include <QtTest/QTest>
 
 #include <optional>
@@ -214,6 +216,24 @@ TEST_F(LoginTest, AMissingAccountDatabaseFailsEveryAttemptWithItsError)
     EXPECT_EQ(messages.shown()[2].text, messages.shown()[0].text);
 }
 
+TEST_F(LoginTest, UserListDropsDownWideEnoughForBothColumns)
+{
+    TfrmLogin login;
+    auto *cb = login.findChild<QComboBox *>("cbCode");
+    auto *view = qobject_cast<QTreeView *>(cb->view());
+    ASSERT_NE(view, nullptr);
+    const QFontMetrics metrics(view->font());
+    for (int column : {0, 1}) {
+        int widest = 0;
+        for (int row = 0; row < cb->model()->rowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(
+                                              cb->model()->index(row, column).data().toString()));
+        EXPECT_GE(view->header()->sectionSize(column), widest) << column;
+    }
+    EXPECT_GE(view->minimumWidth(),
+              view->header()->sectionSize(0) + view->header()->sectionSize(1));
+}
+
 // The first run in a folder makes the working folders and runs the demonstration data once.
 TEST_F(LoginTest, DemonstrationDataRunsOnceAtTheFirstRun)
 {
@@ -226,11 +246,23 @@ TEST_F(LoginTest, DemonstrationDataRunsOnceAtTheFirstRun)
     writeDemo("insert into BM(ID,ParentCode,MC) values(50,1,'演示部门')\r\n"
               "\n"
               "this is no statement\n"
-              "insert into BM(ID,ParentCode,MC) values(51,50,'O''Brien组')\n");
+              "insert into BM(ID,ParentCode,MC) values(51,50,'O''Brien组')\n"
+              "insert into AppUser(ID,uCode,uName,uPassword,gID,gName) "
+              "values(9,'tanghb','唐海兵','123456','(1)','系统管理组')\n");
     MessageScript messages;
     {
+        // The demonstration's users are offered and accepted at this very login.
         TfrmLogin login;
         EXPECT_TRUE(login.PrepareShow());
+        auto *cb = login.findChild<QComboBox *>("cbCode");
+        EXPECT_GE(cb->findText("tanghb"), 0);
+        ModalFormScript script([&](QDialog &form) {
+            cb->setEditText(QString());
+            QTest::keyClicks(cb->lineEdit(), "tanghb");
+            QTest::keyClicks(form.findChild<QLineEdit *>("edtPassword"), "123456");
+            QTest::mouseClick(form.findChild<QPushButton *>("btnOk"), Qt::LeftButton);
+        });
+        EXPECT_TRUE(ExecModalForm(login));
     }
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(QDir(m_home->path() + "System").exists());
