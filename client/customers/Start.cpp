@@ -1,5 +1,6 @@
 #include "client/customers/Start.h"
 
+#include "client/widgets/FixedDialog.h"
 #include "client/widgets/ModalForms.h"
 #include "client/widgets/PictureFont.h"
 
@@ -7,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QScreen>
 
 namespace ko::client {
 
@@ -74,8 +74,7 @@ void TfrmStart::setAboutMode(bool about)
 void TfrmStart::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QScreen *desktop = screen())
-        move(desktop->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 void TfrmStart::paintEvent(QPaintEvent *)

@@ -4,6 +4,7 @@
 #include "client/dbwidgets/DataSource.h"
 #include "client/dbwidgets/DbEdit.h"
 #include "client/session/ZTAccounts.h"
+#include "client/widgets/FixedDialog.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
 
@@ -21,7 +22,7 @@ TEditZTFrm::TEditZTFrm(DataSource *accounts, QWidget *parent)
     setObjectName(QStringLiteral("EditZTFrm"));
     setWindowTitle(QStringLiteral("修改帐套"));
     buildControls(accounts);
-    setFixedSize(sizeHint());
+    MakeFixedDialog(*this, TitleButtons::Close);
 }
 
 void TEditZTFrm::buildControls(DataSource *accounts)

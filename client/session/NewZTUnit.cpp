@@ -3,6 +3,7 @@
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DataSource.h"
 #include "client/dbwidgets/DbEdit.h"
+#include "client/widgets/FixedDialog.h"
 #include "client/widgets/MessageBox.h"
 
 #include <QFormLayout>
@@ -20,7 +21,7 @@ TNewZTFrm::TNewZTFrm(DataSource *accounts, QWidget *parent)
     setObjectName(QStringLiteral("NewZTFrm"));
     setWindowTitle(QStringLiteral("新建帐套"));
     buildControls(accounts);
-    setFixedSize(sizeHint());
+    MakeFixedDialog(*this, TitleButtons::Close);
 }
 
 void TNewZTFrm::buildControls(DataSource *accounts)

@@ -2,6 +2,7 @@
 
 #include "client/session/NetCardInfo.h"
 #include "client/session/SysConfig.h"
+#include "client/widgets/FixedDialog.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/PictureFont.h"
 
@@ -11,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace ko::client {
 
@@ -55,8 +55,7 @@ void TFrmSeverAdress::buildControls()
 void TFrmSeverAdress::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QScreen *desktop = screen())
-        move(desktop->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     FormShow();
     EditSeverAddress->setFocus();
 }

@@ -7,6 +7,7 @@
 #include "client/session/ReconcileDialog.h"
 #include "client/widgets/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -39,7 +40,11 @@ protected:
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
-        focusNext(static_cast<QWidget *>(watched));
+        // A focused button is pressed, as everywhere else; other controls pass the focus on.
+        if (auto *button = qobject_cast<QAbstractButton *>(watched))
+            button->click();
+        else
+            focusNext(static_cast<QWidget *>(watched));
         return true;
     }
 

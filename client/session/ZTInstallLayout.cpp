@@ -48,16 +48,22 @@ QString AccountFolder(const QString &clientHome, const QString &accountNo)
 
 void CreateAccountDatabase(const QString &clientHome, const QString &accountNo)
 {
-    const QString folder = AccountFolder(clientHome, accountNo);
-    if (folder.isEmpty())
-        throw Error("Account number '" + accountNo.toStdString() + "' cannot name a folder");
+    if (!IsSafeAccountNo(accountNo))
+        throw Error(QStringLiteral("帐套代码只能由字母、数字、“-”或“_”组成，最长%1个字符")
+                            .arg(MaxAccountNoLength)
+                            .toStdString());
+    const QString data = ServerDataFolder(clientHome);
+    if (data.isEmpty())
+        throw Error(QStringLiteral("客户端不在服务器文件夹（Server）旁边，无法创建帐套文件夹")
+                            .toStdString());
+    const QString folder = data + accountNo;
     // Without the template the client is not installed beside the server: a folder made here
     // would be one the server never opens.
-    const QString templateFile = ServerDataFolder(clientHome) + TemplateName;
+    const QString templateFile = data + TemplateName;
     if (!QFileInfo(templateFile).isFile())
-        throw Error("No template database " + templateFile.toStdString());
+        throw Error(QStringLiteral("找不到帐套模板数据库：%1").arg(templateFile).toStdString());
     if (!QDir().mkpath(folder))
-        throw Error("Cannot create folder " + folder.toStdString());
+        throw Error(QStringLiteral("无法创建文件夹：%1").arg(folder).toStdString());
     // QFile::copy refuses an existing target: that database stays.
     QFile::copy(templateFile, folder + u'/' + TemplateName);
 }

@@ -10,6 +10,7 @@
 #include "client/session/SysConfig.h"
 #include "client/session/ZTAccounts.h"
 #include "client/session/ZTVersion.h"
+#include "client/widgets/FixedDialog.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -25,9 +26,8 @@ TfrmZTLogin::TfrmZTLogin(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmZTLogin"));
     setWindowTitle(NetCardInfo().AppTitle + QString::fromLatin1(ProductVersion));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildControls();
-    setFixedSize(sizeHint());
+    MakeFixedDialog(*this, TitleButtons::None);
     m_connected = ConnectServer(&Data().cn());
     if (m_connected)
         OpenAccounts(*cdsAccounts);

@@ -10,6 +10,7 @@
 #include "client/session/NewZTUnit.h"
 #include "client/session/ZTAccounts.h"
 #include "client/session/ZTInstallLayout.h"
+#include "client/widgets/FixedDialog.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
 #include "shared/Error.h"
@@ -38,9 +39,9 @@ void refuseTakenNumber(const QString &accountNo)
     const std::string text = "select AccountNo from Act_KOSys where AccountNo="
                              + sql::quoteText(accountNo.toStdString());
     if (!sql::RunSql(probe, text, true))
-        throw Error("Cannot read the account sets");
+        throw Error(QStringLiteral("无法读取帐套列表").toStdString());
     if (!probe.isEmpty())
-        throw Error("Account number '" + accountNo.toStdString() + "' is taken");
+        throw Error(QStringLiteral("帐套代码“%1”已存在").arg(accountNo).toStdString());
 }
 
 } // namespace
@@ -51,9 +52,8 @@ TfrmZTManager::TfrmZTManager(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmZTManager"));
     setWindowTitle(QStringLiteral("帐套管理"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildControls();
-    setFixedSize(sizeHint());
+    MakeFixedDialog(*this, TitleButtons::None);
 }
 
 TfrmZTManager::~TfrmZTManager()
@@ -103,14 +103,14 @@ void TfrmZTManager::showEvent(QShowEvent *event)
         DBGrid1->setFocus();
 }
 
-bool TfrmZTManager::createFolder(const QString &accountNo)
+QString TfrmZTManager::createFolder(const QString &accountNo)
 {
     try {
         refuseTakenNumber(accountNo);
         CreateAccountDatabase(AppHome(), accountNo);
-        return true;
-    } catch (const std::exception &) {
-        return false;
+        return {};
+    } catch (const std::exception &e) {
+        return QString::fromStdString(e.what());
     }
 }
 
@@ -124,9 +124,10 @@ void TfrmZTManager::NewAccountSet()
         cdsAccounts->cancel();
         return;
     }
-    if (!createFolder(currentText(*cdsAccounts, "AccountNo"))) {
+    if (const QString reason = createFolder(currentText(*cdsAccounts, "AccountNo"));
+        !reason.isEmpty()) {
         cdsAccounts->cancel();
-        ShowMessageBox(QStringLiteral("新建帐套出错！"), QStringLiteral("错误"),
+        ShowMessageBox(QStringLiteral("新建帐套出错！\n") + reason, QStringLiteral("错误"),
                        MessageIcon::Error);
         return;
     }

@@ -36,7 +36,8 @@ protected:
 private:
     void buildControls();
     void buildMenu();
-    bool createFolder(const QString &accountNo);
+    /// Creates the set's folder and database; the reason it could not, else empty.
+    QString createFolder(const QString &accountNo);
 
     std::unique_ptr<ClientDataSet> cdsAccounts;
     DataSource *sAccounts = nullptr;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -116,6 +117,48 @@ TEST_F(ZTDialogTest, ChoosingASetMakesItTheSessionsAndRemembersIt)
     }
 }
 
+TEST_F(ZTDialogTest, EnterOnTheFocusedOkChoosesTheSet)
+{
+    writeSysConfig("ztcode=002\n");
+    TfrmZTLogin choose;
+    ModalFormScript script(byName({{"frmZTLogin", [](QDialog &f) {
+                                        auto *ok = f.findChild<QPushButton *>("btnOk");
+                                        ok->setFocus();
+                                        QTest::keyClick(ok, Qt::Key_Return);
+                                    }}}));
+    EXPECT_TRUE(ExecModalForm(choose));
+    EXPECT_EQ(NetCardInfo().CurrentAccountNo, "002");
+}
+
+TEST_F(ZTDialogTest, DialogsAreFixedCentredAndOfferNoMinimiseOrMaximise)
+{
+    std::vector<QString> seen;
+    auto check = [&](QDialog &f) {
+        seen.push_back(f.objectName());
+        SCOPED_TRACE(f.objectName().toStdString());
+        const Qt::WindowFlags flags = f.windowFlags();
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(f.minimumSize(), f.maximumSize());
+        const QPoint centre = f.screen()->availableGeometry().center();
+        // Within the window frame's margins of the screen's centre.
+        EXPECT_LE((f.geometry().center() - centre).manhattanLength(), 8);
+    };
+    manage({{"frmZTManager",
+             [&](QDialog &f) {
+                 check(f);
+                 trigger(f, "mnuNew");
+                 trigger(f, "mnuRename");
+             }},
+            {"NewZTFrm", check},
+            {"EditZTFrm", check}});
+    EXPECT_EQ(seen, (std::vector<QString>{"frmZTManager", "NewZTFrm", "EditZTFrm"}));
+    TfrmZTLogin choose;
+    ModalFormScript script(check);
+    ExecModalForm(choose);
+    EXPECT_EQ(seen.back(), "frmZTLogin");
+}
+
 TEST_F(ZTDialogTest, WithoutAServerTheDialogIsNotConnected)
 {
     writeSysConfig();
@@ -164,8 +207,9 @@ TEST_F(ZTDialogTest, NewSetRefusals)
     const Case cases[] = {
             {"", "Name", "帐套代码不能为空"},
             {"008", "", "帐套名称不能为空"},
-            {"../x", "Escape", "新建帐套出错！"},
-            {"002", "Twice", "新建帐套出错！"},
+            {"../x", "Escape",
+             "新建帐套出错！\n帐套代码只能由字母、数字、“-”或“_”组成，最长50个字符"},
+            {"002", "Twice", "新建帐套出错！\n帐套代码“002”已存在"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.no.toStdString());
