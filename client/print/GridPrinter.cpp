@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
 
@@ -59,7 +60,7 @@ void TGridPrinter::Preview(QWidget *parent)
 {
     read();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_caption);
+    printer.setDocName(DocName(m_caption));
     SetUpPage(printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("GridPrintPreview"));
@@ -74,6 +75,12 @@ void TGridPrinter::Preview(QWidget *parent)
                     QStringLiteral("错误"), MessageIcon::Error);
     });
     ExecModalForm(dialog);
+}
+
+QString TGridPrinter::DocName(const QString &caption)
+{
+    static const QRegularExpression suffixed(QStringLiteral("^(.*)\\.\\S+$"));
+    return suffixed.match(caption).hasMatch() ? caption + QStringLiteral(".pdf") : caption;
 }
 
 bool TGridPrinter::PrintToPdf(const QString &path)

@@ -43,6 +43,11 @@ public:
     /// Pages of the last print or preview; 0 before one.
     int pageCount() const { return m_pageCount; }
 
+    /// The document name given to the printer for `caption`. The print dialog proposes it, less
+    /// its last ".suffix", as the PDF file's name: a caption ending in a version number such as
+    /// "V1.0.0" would lose its last part.
+    static QString DocName(const QString &caption);
+
     /// A4 portrait with the printer's margins.
     static void SetUpPage(QPagedPaintDevice &device);
 

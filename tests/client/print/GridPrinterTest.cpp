@@ -74,6 +74,19 @@ TEST(GridPrintLayoutTest, FooterPutsInPageNumberAndCount)
         EXPECT_EQ(TGridPrintLayout::FooterText(c.page, c.count), c.expected);
 }
 
+TEST(GridPrinterDocNameTest, ThePrintDialogProposesTheWholeCaptionAsThePdfName)
+{
+    // The print dialog's proposal: the document name less its last ".suffix", plus ".pdf".
+    auto proposed = [](const QString &docName) {
+        const QRegularExpressionMatch m = QRegularExpression("^(.*)\\.\\S+$").match(docName);
+        return (m.hasMatch() ? m.captured(1) : docName) + ".pdf";
+    };
+    for (const QString caption : {"Korin客户管理软件V1.0.0", "客户资料", "a.b c", "报表.", "x.y"}) {
+        SCOPED_TRACE(caption.toStdString());
+        EXPECT_EQ(proposed(TGridPrinter::DocName(caption)), caption + ".pdf");
+    }
+}
+
 TEST(SongFontTest, SongWhereInstalledElseAFaceWithChineseGlyphs)
 {
     const QFont font = client::SongFont(12, true);
