@@ -6,6 +6,24 @@
 
 namespace ko::transport {
 
+namespace {
+
+/// Waits for the channel to connect. A refused connection fails at once; only an address that
+/// does not answer at all waits until the deadline.
+bool waitUntilReady(grpc::Channel &channel, std::chrono::system_clock::time_point deadline)
+{
+    for (grpc_connectivity_state state = channel.GetState(true); state != GRPC_CHANNEL_READY;
+         state = channel.GetState(true)) {
+        if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN)
+            return false;
+        if (!channel.WaitForStateChange(state, deadline))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 RemoteConnection::RemoteConnection() = default;
 
 RemoteConnection::~RemoteConnection()
@@ -26,7 +44,7 @@ void RemoteConnection::connect(const std::string &host, int port, const std::str
     args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
     const std::string target = host + ":" + std::to_string(port);
     m_channel = grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), args);
-    if (!m_channel->WaitForConnected(std::chrono::system_clock::now() + timeout)) {
+    if (!waitUntilReady(*m_channel, std::chrono::system_clock::now() + timeout)) {
         m_channel.reset();
         throw Error("Cannot connect to the server at " + target);
     }

@@ -9,6 +9,7 @@
 #include "client/dbwidgets/GridRoutines.h"
 #include "client/widgets/MessageBox.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -18,6 +19,11 @@ namespace {
 
 constexpr int MinimumDefaultWidth = 64;
 constexpr int TitlePadding = 16;
+// Column widths are given for the design font, 宋体 9 pt, whose half-width characters are 6 px
+// wide (Chinese ones 12 px).
+constexpr double DesignHalfWidth = 6.0;
+// An unsized column of a long text field stops growing here, in half-width characters.
+constexpr int MaxDefaultCharacters = 40;
 
 void showError(const Error &e)
 {
@@ -50,6 +56,7 @@ DbGrid::DbGrid(QWidget *parent)
     connect(titles, &QHeaderView::sectionClicked, this, &DbGrid::onTitleClicked);
     connect(titles, &QHeaderView::sectionResized, this, &DbGrid::onSectionResized);
     connect(titles, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(titles, &QHeaderView::sectionMoved, this, &DbGrid::fillWidth);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
             qOverload<>(&QWidget::update));
 
@@ -174,9 +181,28 @@ int DbGrid::defaultWidth(const DbGridColumn &column) const
     if (footerVisible() && column.index() >= 0)
         width = std::max(width, fontMetrics().horizontalAdvance(m_footer->text(column.index()))
                                         + TitlePadding);
-    if (const Field *f = column.field(); f && f->displayWidth() > 0)
-        width = std::max(width, f->displayWidth() * fontMetrics().averageCharWidth() + 8);
+    // A column of its own: as wide as its field's characters, up to a sensible cap.
+    if (const Field *f = column.field()) {
+        int characters = f->displayWidth();
+        if (characters <= 0 && f->dataType() == FieldType::Text)
+            characters = std::min(f->size(), MaxDefaultCharacters);
+        if (characters > 0)
+            width = std::max(width, qRound(characters * DesignHalfWidth * widthScale())
+                                            + TitlePadding / 2);
+    }
     return std::max(width, MinimumDefaultWidth);
+}
+
+double DbGrid::widthScale() const
+{
+    const QFontMetricsF metrics(font());
+    return std::max(metrics.horizontalAdvance(u'0') / DesignHalfWidth,
+                    metrics.horizontalAdvance(QChar(0x4E2D)) / (2 * DesignHalfWidth));
+}
+
+int DbGrid::shownWidth(const DbGridColumn &column) const
+{
+    return column.width() > 0 ? qRound(column.width() * widthScale()) : defaultWidth(column);
 }
 
 void DbGrid::applyLayout()
@@ -186,12 +212,55 @@ void DbGrid::applyLayout()
     QHeaderView *titles = horizontalHeader();
     for (int i = 0; i < m_columns.size(); ++i) {
         const DbGridColumn &c = *m_columns[i];
-        titles->resizeSection(i, c.width() > 0 ? c.width() : defaultWidth(c));
+        titles->resizeSection(i, shownWidth(c));
         setColumnHidden(i, !c.isVisible());
     }
     m_applyingLayout = false;
+    fillWidth();
     applySortIndicator();
     updateGeometries();
+}
+
+void DbGrid::fillWidth()
+{
+    // The last column takes what the others leave, rather than an empty strip; its own width
+    // stays as given, so a wider grid or a narrower one lays out again from it.
+    QHeaderView *titles = horizontalHeader();
+    int last = -1;
+    int used = 0;
+    for (int visual = 0; visual < titles->count(); ++visual) {
+        const int section = titles->logicalIndex(visual);
+        if (section < 0 || section >= m_columns.size() || titles->isSectionHidden(section))
+            continue;
+        last = section;
+        used += titles->sectionSize(section);
+    }
+    if (last < 0)
+        return;
+    const int own = shownWidth(*m_columns[last]);
+    const int others = used - titles->sectionSize(last);
+    const int wanted = std::max(own, viewport()->width() - others);
+    if (wanted == titles->sectionSize(last))
+        return;
+    m_applyingLayout = true;
+    titles->resizeSection(last, wanted);
+    m_applyingLayout = false;
+}
+
+void DbGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fillWidth();
+}
+
+void DbGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+        // After the title bar has taken the new font too: it resets its sections then.
+        QMetaObject::invokeMethod(this, &DbGrid::applyLayout, Qt::QueuedConnection);
+    }
 }
 
 void DbGrid::applySortIndicator()
@@ -214,7 +283,7 @@ void DbGrid::applySortIndicator()
 void DbGrid::onSectionResized(int section, int, int newSize)
 {
     if (!m_applyingLayout && section < m_columns.size())
-        m_columns[section]->takeWidth(newSize);
+        m_columns[section]->takeWidth(qRound(newSize / widthScale()));
     m_footer->update();
 }
 

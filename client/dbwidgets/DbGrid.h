@@ -49,6 +49,10 @@ public:
     bool sortOnTitleClick() const { return m_sortOnTitleClick; }
     void setSortOnTitleClick(bool sort) { m_sortOnTitleClick = sort; }
 
+    /// The width a column takes on screen: its given width scaled to the grid's font (the
+    /// last column may be drawn wider, to fill the grid).
+    int shownWidth(const DbGridColumn &column) const;
+
 signals:
     void titleClicked(ko::client::DbGridColumn *column);
     /// A row was double-clicked (it is the dataset's current row by then).
@@ -57,6 +61,9 @@ signals:
 protected:
     void updateGeometries() override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    /// Widths follow the font: a new font lays the columns out again.
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void onColumnChanged();
@@ -66,7 +73,10 @@ private:
     void refreshColumns();
     void applyLayout();
     void applySortIndicator();
+    void fillWidth();
     int defaultWidth(const DbGridColumn &column) const;
+    /// How much wider the grid's font is than the font the column widths were given for.
+    double widthScale() const;
     void useDefaultColumns();
     DbGridColumn *makeColumn(const QString &fieldName);
 

@@ -8,7 +8,6 @@
 #include "client/widgets/WaitCursor.h"
 
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QPainter>
@@ -49,11 +48,11 @@ void TGridPrinter::read()
 {
     WaitCursor busy;
     m_rows = TGridExportRows::FromGrid(m_grid);
-    // The grid's widths as shown, visible columns in the table's order.
+    // The grid's widths as shown, visible columns in the table's order; the last one at its
+    // own width, not stretched to the window's.
     m_widths.clear();
-    const QHeaderView *titles = m_grid.horizontalHeader();
     for (const DbGridColumn *column : m_grid.visibleColumns())
-        m_widths << titles->sectionSize(column->index());
+        m_widths << m_grid.shownWidth(*column);
 }
 
 void TGridPrinter::Preview(QWidget *parent)

@@ -51,6 +51,36 @@ protected:
     DbGrid m_grid;
 };
 
+// Widths are given for 宋体 9 pt (a Chinese character 12 px, a digit 6 px): in any other font a
+// column still holds what it was sized for, unsized text columns hold their field's characters,
+// and the last column fills the grid.
+TEST_F(DbGridTest, WidthsFollowTheFontReallyUsed)
+{
+    addCustomers(3);
+    m_kh->open();
+    show();
+    AddGridColumn(m_grid, "BH", "", 0, true);   // text 12
+    AddGridColumn(m_grid, "MC", "", 120, true); // ten Chinese characters in the design font
+    AddGridColumn(m_grid, "QC", "", 0, true);   // text 40
+    AddGridColumn(m_grid, "DH", "", 72, true);  // twelve digits in the design font
+    QHeaderView *titles = m_grid.horizontalHeader();
+    for (int points : {7, 9, 12, 20}) {
+        SCOPED_TRACE(points);
+        QFont font = m_grid.font();
+        font.setPointSize(points);
+        m_grid.setFont(font);
+        QCoreApplication::processEvents();
+        const QFontMetrics metrics(font);
+        EXPECT_GE(titles->sectionSize(1), metrics.horizontalAdvance(QString(10, QChar(0x4E2D))));
+        EXPECT_GE(titles->sectionSize(0), metrics.horizontalAdvance(QString(12, u'0')));
+        EXPECT_GE(titles->sectionSize(2), metrics.horizontalAdvance(QString(40, u'0')));
+        // The last column ends where the grid's viewport does.
+        EXPECT_GE(titles->sectionSize(3), metrics.horizontalAdvance(QString(12, u'0')));
+        EXPECT_GE(titles->sectionViewportPosition(3) + titles->sectionSize(3),
+                  m_grid.viewport()->width() - 1);
+    }
+}
+
 TEST_F(DbGridTest, ColumnsHaveTitlesWidthsAndVisibility)
 {
     addCustomers(3);
@@ -66,7 +96,7 @@ TEST_F(DbGridTest, ColumnsHaveTitlesWidthsAndVisibility)
               field("BH").displayLabel())
             << "no title: the field's display label";
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "客户\n简称");
-    EXPECT_EQ(m_grid.horizontalHeader()->sectionSize(1), 120);
+    EXPECT_GE(m_grid.horizontalHeader()->sectionSize(1), 120);
     EXPECT_TRUE(m_grid.isColumnHidden(2));
     EXPECT_FALSE(m_grid.isColumnHidden(0));
     EXPECT_TRUE(bh->isReadOnly());

@@ -88,6 +88,19 @@ TEST(ConnectServerTest, UnreachableServerShowsTheSysConfigMessage)
     }
 }
 
+TEST(ConnectServerTest, ARefusedConnectionFailsWithoutWaitingForTheTimeout)
+{
+    test::ClientHome home;
+    home.writeSysConfig(QString("[login]\nhostname=127.0.0.1\nport=%1\n").arg(closedPort()));
+    MessageScript messages;
+    transport::RemoteConnection connection;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ConnectServer(&connection, 60s));
+    // Far below the minute it may wait for an address that does not answer at all.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_EQ(messages.texts(), std::vector<QString>{NotFound});
+}
+
 TEST(ConnectServerTest, MissingSysConfigIsCreatedWithThisComputersName)
 {
     test::ClientHome home;
