@@ -88,10 +88,9 @@ DbGrid *NewAccountGrid(ClientDataSet &accounts, QWidget *parent)
     grid->setObjectName(QStringLiteral("DBGrid1"));
     grid->setDataSource(source);
     grid->addColumn(QStringLiteral("AccountNo"), QStringLiteral("帐套编码"), 80);
-    grid->addColumn(QStringLiteral("AccountName"), QStringLiteral("帐套名称"));
+    // The name, the last column, takes the rest of the dialog's width.
+    grid->addColumn(QStringLiteral("AccountName"), QStringLiteral("帐套名称"), 120);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    // The name takes the rest of the dialog's width.
-    grid->horizontalHeader()->setStretchLastSection(true);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     return grid;
