@@ -2,6 +2,7 @@
 
 #include "client/customers/MainIcons.h"
 #include "client/data/ClientDataSet.h"
+#include "client/widgets/SlotGuard.h"
 #include "shared/sql/RunSql.h"
 
 #include <QTreeWidget>
@@ -47,12 +48,14 @@ TCustomerTree::TCustomerTree(QTreeWidget &tree, ClientDataSet &treeData, QObject
     , m_treeData(treeData)
     , m_images(TMainIcons::TreeImages())
 {
-    connect(&m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
+    connect(&m_tree, &QTreeWidget::itemExpanded, this, Guarded([this](QTreeWidgetItem *node) {
         LoadChildren(node);
         UpdateImages();
-    });
-    connect(&m_tree, &QTreeWidget::itemCollapsed, this, &TCustomerTree::UpdateImages);
-    connect(&m_tree, &QTreeWidget::currentItemChanged, this, &TCustomerTree::UpdateImages);
+    }));
+    connect(&m_tree, &QTreeWidget::itemCollapsed, this,
+            Guarded(this, &TCustomerTree::UpdateImages));
+    connect(&m_tree, &QTreeWidget::currentItemChanged, this,
+            Guarded(this, &TCustomerTree::UpdateImages));
 }
 
 void TCustomerTree::Build()

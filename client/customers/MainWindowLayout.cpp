@@ -2,6 +2,7 @@
 
 #include "client/customers/MainIcons.h"
 #include "client/dbwidgets/DbGrid.h"
+#include "client/widgets/SlotGuard.h"
 #include "shared/Error.h"
 
 #include <QAction>
@@ -251,11 +252,11 @@ void TMainWindowLayout::onTriggered(const QString &entry, const QString &toolBut
                                     const std::function<void()> &handler) const
 {
     if (entry.isEmpty()) {
-        QObject::connect(button(toolButton), &QToolButton::clicked, &m_window, handler);
+        QObject::connect(button(toolButton), &QToolButton::clicked, &m_window, Guarded(handler));
         return;
     }
     QAction *source = action(entry);
-    QObject::connect(source, &QAction::triggered, &m_window, handler);
+    QObject::connect(source, &QAction::triggered, &m_window, Guarded(handler));
     if (toolButton.isEmpty())
         return;
     // The button is another way to the entry: it goes through the entry and follows its right.

@@ -19,6 +19,7 @@
 #include "client/session/ZTVersion.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
+#include "client/widgets/SlotGuard.h"
 #include "client/widgets/SongFont.h"
 #include "shared/Error.h"
 #include "shared/sql/RunSql.h"
@@ -94,9 +95,10 @@ TfrmMain::TfrmMain(QWidget *parent)
     m_layout->tabs->setCurrentIndex(0);
     openCustomers();
     m_tree->Build();
-    connect(m_layout->tabs, &QTabBar::currentChanged, this, &TfrmMain::RefreshFollowUps);
+    connect(m_layout->tabs, &QTabBar::currentChanged, this,
+            Guarded(this, &TfrmMain::RefreshFollowUps));
     connect(m_layout->tree, &QTreeWidget::itemDoubleClicked, this,
-            [this] { NarrowToNode(m_layout->tree->currentItem()); });
+            Guarded([this] { NarrowToNode(m_layout->tree->currentItem()); }));
 }
 
 TfrmMain::~TfrmMain()
@@ -129,11 +131,11 @@ void TfrmMain::connectActions()
     l.onTriggered("mnuAcount", "", [] { ShowModalForm<TfrmZTManager>(); });
     l.onTriggered("menuFile_Print", "btnPrint",
                   [this] { TGridPrinter::Run(*m_layout->customerGrid, windowTitle(), this); });
-    connect(l.btnDelete, &QPushButton::clicked, this, &TfrmMain::DeleteFollowUp);
+    connect(l.btnDelete, &QPushButton::clicked, this, Guarded(this, &TfrmMain::DeleteFollowUp));
     // Ctrl alone: Ctrl+Shift+F and the like are not this key.
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, &TfrmMain::FindCustomer);
-    connect(l.treeClose, &QToolButton::clicked, this, &TfrmMain::ToggleTree);
+    connect(find, &QShortcut::activated, this, Guarded(this, &TfrmMain::FindCustomer));
+    connect(l.treeClose, &QToolButton::clicked, this, Guarded(this, &TfrmMain::ToggleTree));
     connect(l.customerGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         m_layout->popGrid->popup(m_layout->customerGrid->viewport()->mapToGlobal(at));
     });
@@ -273,7 +275,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         return;
     }
     m_closed = true;
-    Data().disconnectAll();
+    RunGuarded([] { Data().disconnectAll(); });
     event->accept();
     emit closed();
 }

@@ -1,6 +1,7 @@
 #include "client/dbwidgets/DbCheckBox.h"
 
 #include "client/data/Field.h"
+#include "client/widgets/SlotGuard.h"
 
 namespace ko::client {
 
@@ -12,7 +13,7 @@ DbCheckBox::DbCheckBox(const QString &text, QWidget *parent)
     : QCheckBox(text, parent)
     , m_link(this)
 {
-    connect(&m_link, &FieldDataLink::refresh, this, &DbCheckBox::loadField);
+    connect(&m_link, &FieldDataLink::refresh, this, Guarded(this, &DbCheckBox::loadField));
     loadField();
 }
 

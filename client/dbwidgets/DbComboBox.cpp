@@ -1,6 +1,7 @@
 #include "client/dbwidgets/DbComboBox.h"
 
 #include "client/data/Field.h"
+#include "client/widgets/SlotGuard.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,8 +15,8 @@ DbComboBox::DbComboBox(QWidget *parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    connect(&m_link, &FieldDataLink::refresh, this, &DbComboBox::loadField);
-    connect(this, &QComboBox::currentTextChanged, this, &DbComboBox::writeText);
+    connect(&m_link, &FieldDataLink::refresh, this, Guarded(this, &DbComboBox::loadField));
+    connect(this, &QComboBox::currentTextChanged, this, Guarded(this, &DbComboBox::writeText));
     loadField();
 }
 

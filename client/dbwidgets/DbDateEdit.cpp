@@ -1,6 +1,7 @@
 #include "client/dbwidgets/DbDateEdit.h"
 
 #include "client/data/Field.h"
+#include "client/widgets/SlotGuard.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,8 +23,8 @@ DbDateEdit::DbDateEdit(QWidget *parent)
     setMinimumDate(nullDate());
     // A blank, not an empty text: Qt shows no special text when it is empty.
     setSpecialValueText(QStringLiteral(" "));
-    connect(&m_link, &FieldDataLink::refresh, this, &DbDateEdit::loadField);
-    connect(this, &QDateEdit::dateChanged, this, &DbDateEdit::writeDate);
+    connect(&m_link, &FieldDataLink::refresh, this, Guarded(this, &DbDateEdit::loadField));
+    connect(this, &QDateEdit::dateChanged, this, Guarded(this, &DbDateEdit::writeDate));
     loadField();
 }
 
@@ -83,7 +84,7 @@ void DbDateEdit::keyPressEvent(QKeyEvent *event)
     const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
     const bool wholeText = lineEdit()->selectedText() == lineEdit()->text();
     if (erase && wholeText && canModify()) {
-        clearDate();
+        RunGuarded([this] { clearDate(); });
         event->accept();
         return;
     }

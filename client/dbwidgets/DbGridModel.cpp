@@ -1,8 +1,11 @@
 #include "client/dbwidgets/DbGridModel.h"
 
+#include "client/data/AbortOperation.h"
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DataSource.h"
 #include "client/dbwidgets/DbGridColumn.h"
+#include "client/widgets/MessageBox.h"
+#include "client/widgets/SlotGuard.h"
 
 namespace ko::client {
 
@@ -23,13 +26,16 @@ void DbGridModel::setDataSource(DataSource *source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (source) {
-        connect(source, &DataSource::dataSetReplaced, this, &DbGridModel::reload);
-        connect(source, &DataSource::activeChanged, this, &DbGridModel::reload);
-        connect(source, &DataSource::dataSetChanged, this, &DbGridModel::onDataSetChanged);
-        connect(source, &DataSource::recordChanged, this, &DbGridModel::onRecordChanged);
-        connect(source, &DataSource::stateChanged, this, &DbGridModel::onStateChanged);
-        connect(source, &DataSource::scrolled, this, &DbGridModel::syncRowCount);
-        connect(source, &QObject::destroyed, this, &DbGridModel::reload);
+        connect(source, &DataSource::dataSetReplaced, this, Guarded(this, &DbGridModel::reload));
+        connect(source, &DataSource::activeChanged, this, Guarded(this, &DbGridModel::reload));
+        connect(source, &DataSource::dataSetChanged, this,
+                Guarded(this, &DbGridModel::onDataSetChanged));
+        connect(source, &DataSource::recordChanged, this,
+                Guarded(this, &DbGridModel::onRecordChanged));
+        connect(source, &DataSource::stateChanged, this,
+                Guarded(this, &DbGridModel::onStateChanged));
+        connect(source, &DataSource::scrolled, this, Guarded(this, &DbGridModel::syncRowCount));
+        connect(source, &QObject::destroyed, this, Guarded(this, &DbGridModel::reload));
     }
     reload();
 }
@@ -69,6 +75,7 @@ void DbGridModel::resolveFields()
 
 void DbGridModel::reload()
 {
+    m_fetchFailed = false;
     beginResetModel();
     resolveFields();
     m_cache.clear();
@@ -193,8 +200,14 @@ QVariant DbGridModel::data(const QModelIndex &index, int role) const
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const QStringList *texts = rowTexts(index.row());
-    return texts ? texts->value(index.column()) : QString();
+    // Called while the view paints: a row that cannot be read shows empty, without a message
+    // box that would paint over the painting.
+    try {
+        const QStringList *texts = rowTexts(index.row());
+        return texts ? texts->value(index.column()) : QString();
+    } catch (...) {
+        return QString();
+    }
 }
 
 QVariant DbGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -218,7 +231,7 @@ Qt::ItemFlags DbGridModel::flags(const QModelIndex &index) const
 bool DbGridModel::canFetchMore(const QModelIndex &parent) const
 {
     const ClientDataSet *ds = dataSet();
-    return !parent.isValid() && ds && !ds->allFetched();
+    return !parent.isValid() && ds && !ds->allFetched() && !m_fetchFailed;
 }
 
 void DbGridModel::fetchMore(const QModelIndex &parent)
@@ -229,8 +242,18 @@ void DbGridModel::fetchMore(const QModelIndex &parent)
     m_fetching = true;
     try {
         ds->fetchNextPacket();
-    } catch (const Error &) {
-        // The connection failed: the rows received stay, a later scroll tries again.
+    } catch (const AbortOperation &) {
+        m_fetchFailed = true;
+    } catch (const std::exception &e) {
+        // The rows received stay; the list says once that it is not complete, rather than
+        // asking again at every scroll (opening it again reads on). The message waits until
+        // the view has finished the layout it is in.
+        m_fetchFailed = true;
+        const QString text = QStringLiteral("列表的其余数据未能读取，所显示的并非全部记录。\n")
+                             + QString::fromStdString(e.what());
+        QMetaObject::invokeMethod(
+                this, [text] { ShowMessageBox(text, QStringLiteral("错误"), MessageIcon::Error); },
+                Qt::QueuedConnection);
     }
     m_fetching = false;
     syncRowCount();

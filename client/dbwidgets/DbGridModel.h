@@ -64,6 +64,7 @@ private:
     std::vector<Field *> m_fields; // per column; null where the field is missing
     int m_rows = 0;
     bool m_fetching = false;
+    bool m_fetchFailed = false; // the last packet could not be read: no more asking
     mutable std::unordered_map<int, QStringList> m_cache;
     mutable QStringList m_current;
 };

@@ -2,6 +2,7 @@
 
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DataSource.h"
+#include "client/widgets/SlotGuard.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -27,8 +28,8 @@ DbLookupComboBox::DbLookupComboBox(QWidget *parent)
     , m_link(this)
 {
     setEditable(false);
-    connect(&m_link, &FieldDataLink::refresh, this, &DbLookupComboBox::loadField);
-    connect(this, &QComboBox::activated, this, &DbLookupComboBox::writeKey);
+    connect(&m_link, &FieldDataLink::refresh, this, Guarded(this, &DbLookupComboBox::loadField));
+    connect(this, &QComboBox::activated, this, Guarded(this, &DbLookupComboBox::writeKey));
     loadField();
 }
 
@@ -44,10 +45,14 @@ void DbLookupComboBox::setListSource(DataSource *source)
         disconnect(m_listSource, nullptr, this, nullptr);
     m_listSource = source;
     if (source) {
-        connect(source, &DataSource::dataSetReplaced, this, &DbLookupComboBox::loadList);
-        connect(source, &DataSource::activeChanged, this, &DbLookupComboBox::loadList);
-        connect(source, &DataSource::dataSetChanged, this, &DbLookupComboBox::loadList);
-        connect(source, &DataSource::recordChanged, this, &DbLookupComboBox::loadList);
+        connect(source, &DataSource::dataSetReplaced, this,
+                Guarded(this, &DbLookupComboBox::loadList));
+        connect(source, &DataSource::activeChanged, this,
+                Guarded(this, &DbLookupComboBox::loadList));
+        connect(source, &DataSource::dataSetChanged, this,
+                Guarded(this, &DbLookupComboBox::loadList));
+        connect(source, &DataSource::recordChanged, this,
+                Guarded(this, &DbLookupComboBox::loadList));
     }
     loadList();
 }

@@ -1,6 +1,7 @@
 #include "client/dbwidgets/DbMemo.h"
 
 #include "client/data/Field.h"
+#include "client/widgets/SlotGuard.h"
 
 #include <QTextCursor>
 
@@ -10,8 +11,8 @@ DbMemo::DbMemo(QWidget *parent)
     : QPlainTextEdit(parent)
     , m_link(this)
 {
-    connect(&m_link, &FieldDataLink::refresh, this, &DbMemo::loadField);
-    connect(this, &QPlainTextEdit::textChanged, this, &DbMemo::writeText);
+    connect(&m_link, &FieldDataLink::refresh, this, Guarded(this, &DbMemo::loadField));
+    connect(this, &QPlainTextEdit::textChanged, this, Guarded(this, &DbMemo::writeText));
     loadField();
 }
 

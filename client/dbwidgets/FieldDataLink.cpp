@@ -4,6 +4,7 @@
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DataSource.h"
 #include "client/widgets/MessageBox.h"
+#include "client/widgets/SlotGuard.h"
 
 namespace ko::client {
 
@@ -26,13 +27,18 @@ void FieldDataLink::attach()
 {
     if (!m_source)
         return;
-    connect(m_source, &DataSource::dataSetReplaced, this, &FieldDataLink::requestRefresh);
-    connect(m_source, &DataSource::activeChanged, this, &FieldDataLink::requestRefresh);
-    connect(m_source, &DataSource::dataSetChanged, this, &FieldDataLink::requestRefresh);
-    connect(m_source, &DataSource::scrolled, this, &FieldDataLink::requestRefresh);
-    connect(m_source, &DataSource::stateChanged, this, &FieldDataLink::requestRefresh);
-    connect(m_source, &DataSource::recordChanged, this, &FieldDataLink::onRecordChanged);
-    connect(m_source, &QObject::destroyed, this, &FieldDataLink::requestRefresh);
+    connect(m_source, &DataSource::dataSetReplaced, this,
+            Guarded(this, &FieldDataLink::requestRefresh));
+    connect(m_source, &DataSource::activeChanged, this,
+            Guarded(this, &FieldDataLink::requestRefresh));
+    connect(m_source, &DataSource::dataSetChanged, this,
+            Guarded(this, &FieldDataLink::requestRefresh));
+    connect(m_source, &DataSource::scrolled, this, Guarded(this, &FieldDataLink::requestRefresh));
+    connect(m_source, &DataSource::stateChanged, this,
+            Guarded(this, &FieldDataLink::requestRefresh));
+    connect(m_source, &DataSource::recordChanged, this,
+            Guarded(this, &FieldDataLink::onRecordChanged));
+    connect(m_source, &QObject::destroyed, this, Guarded(this, &FieldDataLink::requestRefresh));
 }
 
 void FieldDataLink::setFieldName(const QString &name)

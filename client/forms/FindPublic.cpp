@@ -6,6 +6,7 @@
 #include "client/forms/RecordSearch.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
+#include "client/widgets/SlotGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,10 +63,11 @@ TfrmFindPublic::TfrmFindPublic(DbGrid &grid, ClientDataSet &dataSet, QWidget *pa
     fillColumns(grid);
     setStart({});
     edtName->setFocus();
-    connect(edtName, &QLineEdit::returnPressed, this, &TfrmFindPublic::edtNameReturn);
+    connect(edtName, &QLineEdit::returnPressed, this,
+            Guarded(this, &TfrmFindPublic::edtNameReturn));
     connect(edtCaption, &QComboBox::currentIndexChanged, edtField, &QComboBox::setCurrentIndex);
-    connect(btOk, &QPushButton::clicked, this, &TfrmFindPublic::btOkClick);
-    connect(btReplace, &QPushButton::clicked, this, &TfrmFindPublic::btReplaceClick);
+    connect(btOk, &QPushButton::clicked, this, Guarded(this, &TfrmFindPublic::btOkClick));
+    connect(btReplace, &QPushButton::clicked, this, Guarded(this, &TfrmFindPublic::btReplaceClick));
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

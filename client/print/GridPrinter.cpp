@@ -5,6 +5,7 @@
 #include "client/print/GridPrintLayout.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
+#include "client/widgets/SlotGuard.h"
 #include "client/widgets/WaitCursor.h"
 
 #include <QGuiApplication>
@@ -67,12 +68,13 @@ void TGridPrinter::Preview(QWidget *parent)
     // A page needs room to be read: most of the screen rather than the dialog's small default.
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         dialog.resize(screen->availableGeometry().size() * 0.85);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *p) {
-        if (!Print(*p))
-            ShowMessageBox(
-                    QStringLiteral("打印时发生错误，请确保打印机可用、文件路径正确且没被锁定！"),
-                    QStringLiteral("错误"), MessageIcon::Error);
-    });
+    QObject::connect(
+            &dialog, &QPrintPreviewDialog::paintRequested, &dialog, Guarded([this](QPrinter *p) {
+                if (!Print(*p))
+                    ShowMessageBox(QStringLiteral("打印时发生错误，请确保打印机可用、文件路径"
+                                                  "正确且没被锁定！"),
+                                   QStringLiteral("错误"), MessageIcon::Error);
+            }));
     ExecModalForm(dialog);
 }
 

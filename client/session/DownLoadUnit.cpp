@@ -5,6 +5,7 @@
 #include "client/session/ZTUpdateScript.h"
 #include "client/session/ZTVersion.h"
 #include "client/widgets/MessageBox.h"
+#include "client/widgets/SlotGuard.h"
 #include "client/widgets/WaitCursor.h"
 #include "shared/Error.h"
 #include "shared/sql/SqlLiterals.h"
@@ -71,7 +72,7 @@ void TfrmDownLoad::buildControls()
     layout->addLayout(buttons);
     layout->addWidget(ProgressBar);
 
-    connect(btnUpgrade, &QPushButton::clicked, this, &TfrmDownLoad::btnUpgradeClick);
+    connect(btnUpgrade, &QPushButton::clicked, this, Guarded(this, &TfrmDownLoad::btnUpgradeClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

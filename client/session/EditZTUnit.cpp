@@ -7,6 +7,7 @@
 #include "client/widgets/FixedDialog.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
+#include "client/widgets/SlotGuard.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ void TEditZTFrm::buildControls(DataSource *accounts)
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(btnOk, &QPushButton::clicked, this, &TEditZTFrm::btnOkClick);
+    connect(btnOk, &QPushButton::clicked, this, Guarded(this, &TEditZTFrm::btnOkClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

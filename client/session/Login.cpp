@@ -9,6 +9,7 @@
 #include "client/session/SysConfig.h"
 #include "client/session/TmpQueries.h"
 #include "client/widgets/MessageBox.h"
+#include "client/widgets/SlotGuard.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -104,8 +105,8 @@ void TfrmLogin::buildControls()
     enter->link(cbCode->lineEdit(), edtPassword);
     enter->link(edtPassword, btnOk);
 
-    connect(cbCode, &QComboBox::editTextChanged, this, &TfrmLogin::codeChanged);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
+    connect(cbCode, &QComboBox::editTextChanged, this, Guarded(this, &TfrmLogin::codeChanged));
+    connect(btnOk, &QPushButton::clicked, this, Guarded(this, &TfrmLogin::btnOkClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -263,8 +264,10 @@ void TfrmLogin::logIn()
 
 void TfrmLogin::done(int result)
 {
-    SysConfig::Write("login", "user", cbCode->currentText());
-    users().close();
+    RunGuarded([this] {
+        SysConfig::Write("login", "user", cbCode->currentText());
+        users().close();
+    });
     QDialog::done(result);
 }
 

@@ -5,6 +5,7 @@
 #include "client/dbwidgets/DbEdit.h"
 #include "client/widgets/FixedDialog.h"
 #include "client/widgets/MessageBox.h"
+#include "client/widgets/SlotGuard.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -57,7 +58,7 @@ void TNewZTFrm::buildControls(DataSource *accounts)
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(btnCreate, &QPushButton::clicked, this, &TNewZTFrm::btnCreateClick);
+    connect(btnCreate, &QPushButton::clicked, this, Guarded(this, &TNewZTFrm::btnCreateClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

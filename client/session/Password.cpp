@@ -5,6 +5,7 @@
 #include "client/session/LoginEnterFocus.h"
 #include "client/session/TmpQueries.h"
 #include "client/widgets/MessageBox.h"
+#include "client/widgets/SlotGuard.h"
 #include "shared/sql/SqlLiterals.h"
 
 #include <QFormLayout>
@@ -58,7 +59,7 @@ TfrmSysPassword::TfrmSysPassword(QWidget *parent)
     enter->link(edtNewPassword, edtCheckPassword);
     enter->link(edtCheckPassword, btnOk);
 
-    connect(btnOk, &QPushButton::clicked, this, &TfrmSysPassword::btnOkClick);
+    connect(btnOk, &QPushButton::clicked, this, Guarded(this, &TfrmSysPassword::btnOkClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -1,6 +1,7 @@
 #include "client/session/ReconcileDialog.h"
 
 #include "client/widgets/ModalForms.h"
+#include "client/widgets/SlotGuard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -88,8 +89,9 @@ ReconcileDialog::ReconcileDialog(const ClientDataSet &, const ReconcileError &er
     m_changedOnly = new QCheckBox("Show changed fields only", this);
     layout->addWidget(m_conflictsOnly);
     layout->addWidget(m_changedOnly);
-    connect(m_conflictsOnly, &QCheckBox::toggled, this, &ReconcileDialog::fillValues);
-    connect(m_changedOnly, &QCheckBox::toggled, this, &ReconcileDialog::fillValues);
+    connect(m_conflictsOnly, &QCheckBox::toggled, this,
+            Guarded(this, &ReconcileDialog::fillValues));
+    connect(m_changedOnly, &QCheckBox::toggled, this, Guarded(this, &ReconcileDialog::fillValues));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText("OK");

@@ -11,6 +11,7 @@
 #include "client/session/ZTAccounts.h"
 #include "client/session/ZTVersion.h"
 #include "client/widgets/FixedDialog.h"
+#include "client/widgets/SlotGuard.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -74,21 +75,21 @@ void TfrmZTLogin::buildControls()
     layout->addWidget(DBGrid1);
     layout->addLayout(buttons);
 
-    connect(btnOk, &QPushButton::clicked, this, &TfrmZTLogin::btnOkClick);
+    connect(btnOk, &QPushButton::clicked, this, Guarded(this, &TfrmZTLogin::btnOkClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid1, &DbGrid::recordDoubleClicked, this, [this] {
-        if (btnOk->isEnabled())
-            btnOkClick();
-    });
+    connect(DBGrid1, &DbGrid::recordDoubleClicked, this, Guarded([this] {
+                if (btnOk->isEnabled())
+                    btnOkClick();
+            }));
     connect(mnuRename, &QAction::triggered, this,
-            [this] { TEditZTFrm::RenameCurrent(*cdsAccounts, sAccounts, this); });
+            Guarded([this] { TEditZTFrm::RenameCurrent(*cdsAccounts, sAccounts, this); }));
     EnterMovesFocus(*this);
 }
 
 void TfrmZTLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    RunGuarded([this] { FormShow(); });
 }
 
 void TfrmZTLogin::FormShow()

@@ -13,6 +13,7 @@
 #include "client/widgets/FixedDialog.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
+#include "client/widgets/SlotGuard.h"
 #include "shared/Error.h"
 #include "shared/sql/RunSql.h"
 #include "shared/sql/SqlLiterals.h"
@@ -71,9 +72,9 @@ void TfrmZTManager::buildMenu()
     mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
     mnuRename = PopupMenu1->addAction(QStringLiteral("修改帐套名称...."));
     mnuRename->setObjectName(QStringLiteral("mnuRename"));
-    connect(mnuNew, &QAction::triggered, this, &TfrmZTManager::NewAccountSet);
-    connect(mnuDelete, &QAction::triggered, this, &TfrmZTManager::DeleteAccountSet);
-    connect(mnuRename, &QAction::triggered, this, &TfrmZTManager::RenameAccountSet);
+    connect(mnuNew, &QAction::triggered, this, Guarded(this, &TfrmZTManager::NewAccountSet));
+    connect(mnuDelete, &QAction::triggered, this, Guarded(this, &TfrmZTManager::DeleteAccountSet));
+    connect(mnuRename, &QAction::triggered, this, Guarded(this, &TfrmZTManager::RenameAccountSet));
 }
 
 void TfrmZTManager::buildControls()

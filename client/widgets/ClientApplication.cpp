@@ -1,8 +1,6 @@
 #include "client/widgets/ClientApplication.h"
 
 #include "client/widgets/HintDelayStyle.h"
-#include "client/widgets/MessageBox.h"
-#include "client/widgets/SilentAbort.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -18,19 +16,6 @@ ClientApplication::ClientApplication(int &argc, char **argv)
     if (translator->load(QStringLiteral("qtbase_zh_CN"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
-}
-
-bool ClientApplication::notify(QObject *receiver, QEvent *event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const SilentAbort &) {
-        return false;
-    } catch (const std::exception &e) {
-        ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"),
-                       MessageIcon::Error);
-        return false;
-    }
 }
 
 } // namespace ko::client

@@ -4,15 +4,12 @@
 
 namespace ko::client {
 
-/// The client's application object. Exceptions must not cross Qt's event loop, so every event
-/// handler runs inside notify's guard: a silent abort ends the handler quietly, any other
-/// exception is shown in an error box, as the user would otherwise lose the program.
+/// The client's application object: its style and its language. Exceptions never reach it:
+/// every slot and event handler of the client stops its own at its boundary (SlotGuard.h).
 class ClientApplication : public QApplication
 {
 public:
     ClientApplication(int &argc, char **argv);
-
-    bool notify(QObject *receiver, QEvent *event) override;
 
     /// Tool tips appear almost at once, as the client's hints always have.
     static constexpr int HintDelayMs = 5;

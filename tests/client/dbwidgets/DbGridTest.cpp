@@ -5,6 +5,7 @@
 #include "client/dbwidgets/DbGridFooter.h"
 #include "client/dbwidgets/DbGridModel.h"
 #include "client/dbwidgets/GridRoutines.h"
+#include "client/widgets/MessageScript.h"
 #include "tests/client/dbwidgets/DbWidgetsTestBase.h"
 
 #include <QHeaderView>
@@ -132,6 +133,29 @@ TEST_F(DbGridTest, DisplayTextsComeFromTheFields)
     EXPECT_EQ(cell(1, 1), "2,001.00");
     const auto align = m_grid.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt();
     EXPECT_TRUE(align & Qt::AlignRight) << "numbers are right-aligned";
+}
+
+TEST_F(DbGridTest, APacketThatCannotBeReadIsSaidOnceAndTheRowsReceivedStay)
+{
+    addCustomers(30);
+    m_kh->setPacketRecords(10);
+    m_kh->open();
+    show();
+    m_grid.addColumn("BH");
+    QApplication::processEvents();
+    ASSERT_EQ(m_grid.model()->rowCount(), 10);
+    m_server->stop();
+    MessageScript messages;
+    for (int scroll = 0; scroll < 3; ++scroll) {
+        m_grid.scrollToBottom();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(messages.texts().size(), 1u) << "said once, not at every scroll";
+    EXPECT_TRUE(messages.texts()[0].startsWith("列表的其余数据未能读取，所显示的并非全部记录。"));
+    EXPECT_EQ(messages.shown()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(m_grid.model()->rowCount(), 10);
+    EXPECT_FALSE(cell(9, 0).isEmpty()) << "the rows received are still shown";
+    EXPECT_FALSE(m_kh->allFetched());
 }
 
 TEST_F(DbGridTest, ReadsPacketsOnlyWhenScrolledToTheEnd)

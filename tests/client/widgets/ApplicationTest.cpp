@@ -2,11 +2,13 @@
 #include "client/widgets/MessageScript.h"
 #include "client/widgets/PictureFont.h"
 #include "client/widgets/SilentAbort.h"
+#include "client/widgets/SlotGuard.h"
 #include "shared/Error.h"
 #include "tests/client/QStringPrinter.h"
 
 #include <QEvent>
 #include <QRawFont>
+#include <QStandardItemModel>
 #include <QStyle>
 
 #include <gtest/gtest.h>
@@ -16,53 +18,62 @@
 namespace ko::client {
 namespace {
 
-// An object whose event handling runs the given code, as a button's click handler would.
-class Handler : public QObject
+// A signal that carries more than the slots below take, as most of Qt's signals do.
+using Sender = QStandardItemModel;
+
+void fire(Sender &sender, int row)
 {
-public:
-    explicit Handler(std::function<void()> body)
-        : m_body(std::move(body))
-    {}
-    bool event(QEvent *event) override
-    {
-        if (event->type() != QEvent::User)
-            return QObject::event(event);
-        m_body();
-        ran = true;
-        return true;
-    }
-    bool ran = false;
+    sender.setRowCount(10);
+    sender.setColumnCount(1);
+    emit sender.dataChanged(sender.index(row, 0), sender.index(row, 0));
+}
 
-private:
-    std::function<void()> m_body;
-};
-
-TEST(ClientApplicationTest, EventHandlersEndQuietlyOnSilentAbortAndShowOtherErrors)
+TEST(SlotGuardTest, ASlotEndsAtItsBoundaryQuietlyOnSilentAbortAndShowsOtherErrors)
 {
     struct Case
     {
         const char *name;
         std::function<void()> body;
         std::vector<QString> expectedMessages;
-        bool expectedHandled;
     };
     const std::vector<Case> cases = {
-            {"runs through", [] {}, {}, true},
-            {"silent abort", [] { Abort(); }, {}, false},
-            {"error", [] { throw Error("数据库忙"); }, {"数据库忙"}, false},
+            {"runs through", [] {}, {}},
+            {"silent abort", [] { Abort(); }, {}},
+            {"error", [] { throw Error("数据库忙"); }, {"数据库忙"}},
+            {"anything else", [] { throw 42; }, {"发生未知错误，操作未能完成。"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         MessageScript script;
-        Handler handler(c.body);
-        QEvent event(QEvent::User);
-        EXPECT_EQ(QCoreApplication::sendEvent(&handler, &event), c.expectedHandled);
+        Sender sender;
+        int after = 0;
+        QObject::connect(&sender, &Sender::dataChanged, &sender, Guarded(c.body));
+        QObject::connect(&sender, &Sender::dataChanged, &sender, [&] { ++after; });
+        fire(sender, 1);
+        EXPECT_EQ(after, 1) << "the signal's other slots still run";
         EXPECT_EQ(script.texts(), c.expectedMessages);
         for (const auto &box : script.shown()) {
             EXPECT_EQ(box.caption, "错误");
             EXPECT_EQ(box.icon, MessageIcon::Error);
         }
     }
+}
+
+TEST(SlotGuardTest, AGuardedSlotTakesTheArgumentsItUses)
+{
+    Sender sender;
+    int first = -1;
+    int last = -1;
+    QObject::connect(&sender, &Sender::dataChanged, &sender,
+                     Guarded([&](const QModelIndex &from) { first = from.row(); }));
+    QObject::connect(&sender, &Sender::dataChanged, &sender,
+                     Guarded([&](const QModelIndex &, const QModelIndex &to) { last = to.row(); }));
+    fire(sender, 7);
+    EXPECT_EQ(first, 7);
+    EXPECT_EQ(last, 7);
+    MessageScript script;
+    EXPECT_EQ(RunGuarded([]() -> int { throw Error("x"); }, -1), -1);
+    EXPECT_EQ(script.texts(), std::vector<QString>{"x"});
 }
 
 TEST(SilentAbortTest, CatchSilentAbortTellsWhetherTheOperationRanThrough)
