@@ -46,7 +46,7 @@ FieldType mergeNumeric(FieldType a, FieldType b)
     return isFloat(a) || isFloat(b) ? FieldType::Float : FieldType::Integer;
 }
 
-/// A text operand whose case must not matter: not a column (columns carry NOCASE already).
+/// A text operand whose case must not matter: not a column (columns have their collation).
 bool needsNoCase(const Expr &other, FieldType otherType)
 {
     return otherType == FieldType::Unknown
@@ -919,7 +919,10 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
             continue;
         }
         const Out o = expr(e);
-        items.push_back(valueOf(o) + " AS " + m_dialect.name(names[i]));
+        std::string item = valueOf(o);
+        if (s.distinct && isTextType(o.type) && e.kind != Expr::Kind::Column)
+            item = m_dialect.caseInsensitive(item); // DISTINCT compares texts as Jet does
+        items.push_back(item + " AS " + m_dialect.name(names[i]));
         columns.push_back({names[i], o.type});
     }
     out.columns = std::move(columns);
@@ -929,8 +932,12 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
         rest += " WHERE " + condition(*s.where);
     if (!s.groupBy.empty()) {
         std::vector<std::string> g;
-        for (const auto &e : s.groupBy)
-            g.push_back(value(*e));
+        for (const auto &e : s.groupBy) {
+            const Out o = expr(*e);
+            g.push_back(isTextType(o.type) && e->kind != Expr::Kind::Column
+                                ? m_dialect.caseInsensitive(valueOf(o))
+                                : valueOf(o));
+        }
         rest += " GROUP BY " + joined(g);
     }
     if (s.having)

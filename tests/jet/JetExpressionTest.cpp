@@ -358,6 +358,13 @@ TEST_F(JetExpressionTest, FilesWithNoCaseColumnsKeepWorking)
             {"select MC from KH where MC like 'ünï%'", {"Ünïcode"}},
             {"select MC from KH where MC & '' = 'ÜNÏCODE'", {"Ünïcode"}},
     });
+    db.exec("INSERT INTO KH (ID, MC) VALUES (11,'ÜNÏCODE')");
+    expectCases({
+            {"select count(*) from KH where ID >= 10 group by MC & ''", {"2"}},
+            {"select distinct MC & '' from KH where ID >= 10", {"Ünïcode"}},
+            {"select MC & '' as X from KH where ID >= 10 order by MC & '', ID",
+             {"Ünïcode", "ÜNÏCODE"}},
+    });
 }
 
 } // namespace
