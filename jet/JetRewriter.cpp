@@ -638,6 +638,10 @@ JetRewriter::Out JetRewriter::function(const Expr &e)
     // a yes/no value reads True or False as text
     if ((f == "cstr" || f == "format") && written.size() == 1 && first == FieldType::Boolean)
         return {m_dialect.booleanText(written[0]), FieldType::Text};
+    // and a date as General Date does: no time at midnight
+    if ((f == "cstr" || f == "format") && written.size() == 1 && isDateType(first))
+        return {m_dialect.function("format", {written[0], m_dialect.text("General Date")}),
+                FieldType::Text};
     std::string sql = m_dialect.function(f, written);
     if (sql.empty())
         throw SqlError("Unknown function " + e.text + " with " + std::to_string(args.size())

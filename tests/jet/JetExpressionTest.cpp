@@ -107,6 +107,11 @@ TEST_F(JetExpressionTest, CStrOfAYesNoValueIsTrueOrFalse)
             {"select CStr(Not ZT) from KH where ID = 1", {"False"}},
             {"select Format(ZT) from KH where ID = 3", {"True"}},
             {"select CStr(12.5), CStr(-1), CStr('x')", {"12.5|-1|x"}},
+            // a date reads as General Date writes it
+            {"select CStr(#2003-01-02#), CStr(#2003-01-02 10:00#), CStr(#10:00#)",
+             {"2003-01-02|2003-01-02 10:00:00|10:00:00"}},
+            {"select Format(JoinDate), CStr(LastVisit) from KH where ID = 1",
+             {"2024-05-01|2024-05-01 10:00:00"}},
     });
 }
 
