@@ -74,6 +74,10 @@ TEST_F(JetQueryTest, AQueryNestedTooDeeplyIsAnErrorAndTheServerKeepsServing)
         ASSERT_TRUE(m_server->isRunning());
     }
     EXPECT_EQ(query("select 1+1").rows.at(0).at(0).toInt(), 2);
+    // as deep as a text may go, through parentheses, functions and an operator chain
+    const std::string deepest
+            = chain("select ", "abs(", 25) + chain("(1", "+1", 350) + std::string(25, ')') + ")";
+    EXPECT_EQ(query(deepest).rows.at(0).at(0).toInt(), 351);
     EXPECT_EQ(other->invoke("GetAccounts").toInt(), 0);
 }
 
