@@ -845,7 +845,7 @@ const Expr *JetRewriter::orderKeyExpr(const Select &s, const Expr &key) const
     return &key;
 }
 
-std::string JetRewriter::topWithTies(const Select &s, const std::string &rest,
+std::string JetRewriter::topWithTies(const Select &s, bool distinct, const std::string &rest,
                                      const std::vector<std::string> &names, bool &done)
 {
     // SQLite has no FETCH … WITH TIES: rank the rows in a subquery and keep rank <= n.
@@ -883,7 +883,7 @@ std::string JetRewriter::topWithTies(const Select &s, const std::string &rest,
     std::vector<std::string> innerAll = inner;
     innerAll.insert(innerAll.end(), keys.begin(), keys.end());
     const std::string level1
-            = std::string("SELECT ") + (s.distinct ? "DISTINCT " : "") + joined(innerAll) + rest;
+            = std::string("SELECT ") + (distinct ? "DISTINCT " : "") + joined(innerAll) + rest;
     const std::string rank = m_dialect.name("jet_rank"), count = m_dialect.name("jet_count");
     std::string level2
             = "SELECT *, " + m_dialect.rankOver(joined(window), !window.empty()) + " AS " + rank;
@@ -954,7 +954,7 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
 
     if (s.top > 0 && (!s.orderBy.empty() || s.topPercent)) {
         bool done = false;
-        std::string sql = topWithTies(s, rest, names, done);
+        std::string sql = topWithTies(s, distinct, rest, names, done);
         if (done) {
             out.sql = sql;
             out.wrapped = true;

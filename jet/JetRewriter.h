@@ -76,7 +76,7 @@ private:
     /// when only DISTINCT can stand in for it.
     std::string distinctRowGroups(const ast::Select &s, const TableScope &scope, bool &distinct);
     bool needsSingleRowCheck(const ast::Query &q) const;
-    std::string topWithTies(const ast::Select &s, const std::string &fromAndRest,
+    std::string topWithTies(const ast::Select &s, bool distinct, const std::string &fromAndRest,
                             const std::vector<std::string> &names, bool &done);
     const ast::Expr *orderKeyExpr(const ast::Select &s, const ast::Expr &key) const;
 

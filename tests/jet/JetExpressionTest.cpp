@@ -282,6 +282,10 @@ TEST_F(JetExpressionTest, DistinctRowKeepsOneRowPerSourceRow)
             {"select top 1 distinctrow K.MC from KH K inner join Crm_LinkMan L on L.KHID = K.ID "
              "order by K.MC",
              {"Alpha", "Alpha"}},
+            // a derived table has no row ids: its rows count by value
+            {"select top 2 distinctrow T.MC from (select ID, MC from KH) T inner join "
+             "Crm_LinkMan L on L.KHID = T.ID order by T.MC",
+             {"Alpha", "beta"}},
     });
 }
 
