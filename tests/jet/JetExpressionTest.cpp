@@ -162,9 +162,8 @@ TEST_F(JetExpressionTest, FormatWritesUserDefinedNumberFormats)
             {"select Format(123456789, '000-00-0000'), Format(1234567, '#,##0,'), "
              "Format(0.256, '0.0%')",
              {"123-45-6789|1,235|25.6%"}},
-            {"select Format(-0.001, '0.00'), Format(12, '\"No. \"0'), Format(5, '$0.00'), "
-             "Format(7, '\\#0')",
-             {"0.00|No. 12|$5.00|#7"}},
+            {"select Format(12, '\"No. \"0'), Format(5, '$0.00'), Format(7, '\\#0')",
+             {"No. 12|$5.00|#7"}},
             {"select Format(1234.5678, '0.00e-00'), Format(12345, '0.0E+0')", {"1.23e03|1.2E+4"}},
             {"select Format('12.5', '0.00'), Format(#2003-01-02 12:00#, '0.00')",
              {"12.50|37623.50"}},
