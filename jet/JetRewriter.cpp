@@ -1,6 +1,7 @@
 #include "jet/JetRewriter.h"
 
 #include "jet/JetTokenizer.h"
+#include "jet/UnicodeCase.h"
 #include "shared/Error.h"
 
 #include <cstdlib>
@@ -513,7 +514,7 @@ JetRewriter::Out JetRewriter::between(const Expr &e)
             std::string stored;
             if (isDateType(x.type) && normaliseDateText(b.text, stored))
                 return Literal{false, 0, stored};
-            return Literal{false, 0, lowerAscii(b.text)};
+            return Literal{false, 0, b.text};
         }
         return std::nullopt;
     };
@@ -526,7 +527,7 @@ JetRewriter::Out JetRewriter::between(const Expr &e)
     const auto l = literal(*e.args[1]), h = literal(*e.args[2]);
     if (l && h && l->number == h->number) {
         // Jet accepts the bounds either way round
-        if (l->number ? l->n > h->n : l->text > h->text)
+        if (l->number ? l->n > h->n : UnicodeCase::compare(l->text, h->text) > 0)
             std::swap(lo, hi);
     } else {
         const std::string a = lo, b = hi;

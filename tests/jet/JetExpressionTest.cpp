@@ -337,6 +337,8 @@ TEST_F(JetUnicodeCaseTest, TextComparesIgnoreTheCaseOfEveryLetter)
             {"select MC from KH where MC in ('ωMEGA', 'x')", {"Ωmega"}},
             {"select ID from KH where MC > 'ÜNÏCODD' and MC < 'ünïcodf' order by ID", {"10", "14"}},
             {"select MC from KH where ID >= 12 and ID <= 13 order by MC", {"éclair", "Émile"}},
+            {"select MC from KH where MC between 'ÉMILE' and 'éclair' order by MC",
+             {"éclair", "Émile"}},
             {"select count(*) from KH where ID >= 10 group by MC order by 1",
              {"1", "1", "1", "1", "2"}},
             {"select distinct MC from KH where ID in (10, 14)", {"Ünïcode"}},
