@@ -224,6 +224,8 @@ constexpr CaseRange upperRanges[] = {
 template<std::size_t N>
 char32_t mapped(const CaseRange (&table)[N], char32_t c)
 {
+    if (c >= 0x2D30 && c < 0xA640) // CJK and the scripts around it have no case
+        return c;
     const auto it = std::upper_bound(std::begin(table), std::end(table), c,
                                      [](char32_t v, const CaseRange &r) { return v < r.first; });
     if (it == std::begin(table))
