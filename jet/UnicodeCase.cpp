@@ -300,7 +300,21 @@ void UnicodeCase::encode(char32_t cp, std::string &out)
 
 int UnicodeCase::compare(std::string_view a, std::string_view b)
 {
-    std::size_t i = 0, j = 0;
+    // Equal bytes are equal characters: skip them, then step back to where a character starts
+    // in both texts (a byte that does not continue a sequence always starts one), so that the
+    // rest reads as it would from the start.
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t p = 0;
+    while (p < n && a[p] == b[p])
+        ++p;
+    if (p == a.size() && p == b.size())
+        return 0;
+    const auto starts = [](std::string_view s, std::size_t k) {
+        return k >= s.size() || (static_cast<unsigned char>(s[k]) & 0xC0) != 0x80;
+    };
+    while (p > 0 && !(starts(a, p) && starts(b, p)))
+        --p;
+    std::size_t i = p, j = p;
     while (i < a.size() && j < b.size()) {
         const unsigned char ca = static_cast<unsigned char>(a[i]);
         const unsigned char cb = static_cast<unsigned char>(b[j]);

@@ -57,7 +57,11 @@ TEST(UnicodeCase, OrdersTextsByFoldedCharacters)
             {"\xC3", "\xC3\x83", 1}, // a stray lead byte is not the
                                      // letter it would start
             {"\xFF", "\xC3\xBF", 1}, // nor the letter of its value
-            {"x\x80", "x\x81", -1},  // stray bytes order by themselves
+            {"x\x80", "x\x81", -1},
+            // texts that part in the middle of a character
+            {"x\xC3\x9C", "x\xC3\xBC", 0},
+            {"中\xE4\xB8", "中中", 1},
+            {"中\xE4\xB8", "中\xE4\xB8\x41", -1}, // stray bytes order by themselves
     };
     for (const auto &c : cases) {
         EXPECT_EQ(UnicodeCase::compare(c.a, c.b), c.order) << c.a << " / " << c.b;
