@@ -7,6 +7,7 @@
 
 #include "db/SqliteEngine.h"
 #include "jet/JetTranslator.h"
+#include "jet/SqliteJetFunctions.h"
 #include "protocol/RowCodec.h"
 #include "tests/support/DeltaBuilder.h"
 #include "tests/support/ServerProcess.h"
@@ -102,6 +103,7 @@ double rawScan(const std::string &file, int &rows, std::size_t &bytes)
     const std::string sql = jet::JetTranslator(schema).translate(CustomerQuery).sql;
     sqlite3 *db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    jet::prepareJetConnection(db); // ORDER BY K.BH needs the text columns' collation
     sqlite3_stmt *st = nullptr;
     const auto start = Clock::now();
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);

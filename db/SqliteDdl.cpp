@@ -1,6 +1,7 @@
 #include "db/SqliteDdl.h"
 
 #include "db/TypeMapping.h"
+#include "jet/SqliteJetFunctions.h"
 
 namespace ko::db {
 
@@ -20,8 +21,8 @@ std::string columnDefinition(const schema::TableDef &table, const schema::Column
         d += " PRIMARY KEY AUTOINCREMENT";
     else if (singleKey)
         d += " NOT NULL PRIMARY KEY"; // two clients numbering the same ID cannot both insert it
-    if (isTextType(c.type))
-        d += " COLLATE NOCASE";
+    if (isTextType(c.type)) // files made before keep NOCASE, which folds ASCII letters only
+        d += std::string(" COLLATE ") + jet::textCollation;
     if (c.type == FieldType::Text && c.size > 0)
         d += " CHECK (length(" + quoted(c.name) + ") <= " + std::to_string(c.size) + ")";
     return d;

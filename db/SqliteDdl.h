@@ -7,8 +7,8 @@
 
 namespace ko::db {
 
-/// CREATE TABLE and CREATE INDEX statements for SQLite from the schema: NOCASE text, width checks,
-/// primary keys.
+/// CREATE TABLE and CREATE INDEX statements for SQLite from the schema: text compared without
+/// regard to case (jet::textCollation), width checks, primary keys.
 class SqliteDdl
 {
 public:

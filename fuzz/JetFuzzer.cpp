@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Run: ko_jet_fuzzer -dict=fuzz/jet.dict fuzz/corpus/jet
+// Run: ko_jet_fuzzer -dict=fuzz/jet.dict -timeout=10 NEW_DIR fuzz/corpus/jet
+// (new inputs go to NEW_DIR; an input that broke the translator goes to fuzz/corpus/jet)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     return ko::jet::test::runJetFuzzInput(data, size);

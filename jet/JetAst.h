@@ -40,6 +40,7 @@ struct Expr
     std::vector<std::unique_ptr<Expr>> args;
     std::unique_ptr<Query> query;
     std::size_t offset = 0;
+    int height = 1; ///< levels of the tree from here down, nested queries included
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -65,6 +66,7 @@ struct FromItem
     std::string joinType; ///< "INNER", "LEFT", "RIGHT"
     std::unique_ptr<FromItem> left, right;
     ExprPtr on;
+    int height = 1;
 };
 using FromPtr = std::unique_ptr<FromItem>;
 
@@ -80,6 +82,7 @@ struct Select
     std::vector<ExprPtr> groupBy;
     ExprPtr having;
     std::vector<OrderItem> orderBy;
+    int height = 1;
 };
 
 struct Query
@@ -87,6 +90,7 @@ struct Query
     std::vector<std::unique_ptr<Select>> branches;
     std::vector<bool> unionAll;     ///< one per branch after the first
     std::vector<OrderItem> orderBy; ///< sorts the whole union
+    int height = 1;
 };
 
 struct Assignment

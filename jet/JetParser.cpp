@@ -3,6 +3,7 @@
 #include "jet/JetDateLiteral.h"
 #include "shared/Error.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -13,6 +14,17 @@ using namespace ast;
 namespace {
 
 constexpr int maxDepth = 150;
+// How deep the parsed tree may grow, operator chains counted: `1+1+…+1` nests one level per
+// operator although the parser reads it in a loop, and whatever walks the tree recursively
+// (translation, destruction) needs a bound. SQLite refuses expressions nested deeper than 1000
+// anyway, and the translation can double the depth.
+constexpr int maxHeight = 400;
+// SQLite's own limits on result columns, ORDER BY and GROUP BY terms, tables in a join and
+// branches of a compound: anything wider could not run anyway, and refusing it here keeps the
+// work per statement small.
+constexpr std::size_t maxColumns = 2000;
+constexpr std::size_t maxTables = 64;
+constexpr std::size_t maxBranches = 500;
 
 // Words that end an expression or a source and so can never be a plain column or alias.
 constexpr std::array<std::string_view, 43> reservedWords = {
@@ -149,6 +161,64 @@ void JetParser::unexpected(const Token &at) const
     fail("Unexpected " + shown(at), at);
 }
 
+void JetParser::checkHeight(int height, std::size_t offset) const
+{
+    if (height > maxHeight)
+        throw SqlError("The query text is too complex: more than " + std::to_string(maxHeight)
+                       + " operations or subqueries nested in one another at position "
+                       + std::to_string(offset + 1));
+}
+
+ExprPtr JetParser::measured(ExprPtr e) const
+{
+    int h = e->query ? e->query->height : 0;
+    for (const auto &a : e->args)
+        h = std::max(h, a->height);
+    e->height = h + 1;
+    checkHeight(e->height, e->offset);
+    return e;
+}
+
+void JetParser::measure(FromItem &f, std::size_t offset) const
+{
+    int h = 0;
+    for (const FromItem *child : {f.left.get(), f.right.get()})
+        if (child)
+            h = std::max(h, child->height);
+    if (f.on)
+        h = std::max(h, f.on->height);
+    if (f.query)
+        h = std::max(h, f.query->height);
+    f.height = h + 1;
+    checkHeight(f.height, offset);
+}
+
+void JetParser::measure(Select &s, std::size_t offset) const
+{
+    int h = 0;
+    const auto take = [&h](const ExprPtr &e) {
+        if (e)
+            h = std::max(h, e->height);
+    };
+    for (const auto &i : s.items)
+        take(i.expr);
+    for (const auto &f : s.from)
+        h = std::max(h, f->height);
+    take(s.where);
+    for (const auto &g : s.groupBy)
+        take(g);
+    take(s.having);
+    for (const auto &o : s.orderBy)
+        take(o.expr);
+    s.height = h + 1;
+    checkHeight(s.height, offset);
+}
+
+std::size_t JetParser::countTables(const FromItem &f)
+{
+    return f.kind == FromItem::Kind::Join ? countTables(*f.left) + countTables(*f.right) : 1;
+}
+
 bool JetParser::isName(const Token &t) const
 {
     return t.kind == TokenKind::QuotedName || (t.kind == TokenKind::Identifier && !isReserved(t));
@@ -202,12 +272,22 @@ std::unique_ptr<Query> JetParser::parseQuery()
     enter();
     auto q = std::make_unique<Query>();
     q->branches.push_back(parseBranch());
-    while (acceptWord("union")) {
+    while (peek().isWord("union")) {
+        if (q->branches.size() >= maxBranches)
+            fail("Too many UNION branches", peek());
+        take();
         q->unionAll.push_back(acceptWord("all"));
         q->branches.push_back(parseBranch());
     }
     if (q->branches.size() > 1)
         q->orderBy = std::move(q->branches.back()->orderBy);
+    int h = 0;
+    for (const auto &b : q->branches)
+        h = std::max(h, b->height);
+    for (const auto &o : q->orderBy)
+        h = std::max(h, o.expr->height);
+    q->height = h + 1;
+    checkHeight(q->height, peek().offset);
     leave();
     return q;
 }
@@ -230,6 +310,8 @@ std::unique_ptr<Select> JetParser::parseBranch()
     s->from.push_back(std::move(src));
     if (peek().isWord("order"))
         s->orderBy = parseOrderBy();
+    measure(*s->from.back(), open);
+    measure(*s, open);
     return s;
 }
 
@@ -261,17 +343,27 @@ void JetParser::parseSelectHead(Select &s)
 
 std::unique_ptr<Select> JetParser::parseSelect()
 {
+    const std::size_t at = peek().offset;
     expectWord("select");
     auto s = std::make_unique<Select>();
     parseSelectHead(*s);
     do {
+        if (s->items.size() >= maxColumns)
+            fail("Too many columns in the select list", peek());
         s->items.push_back(parseSelectItem());
     } while (acceptSymbol(","));
     if (peek().isWord("into"))
         fail("Make-table queries (SELECT … INTO) are not supported", peek());
     if (acceptWord("from")) {
+        std::size_t tables = 0;
         do {
+            const std::size_t sourceAt = peek().offset;
             s->from.push_back(parseJoin());
+            tables += countTables(*s->from.back());
+            if (tables > maxTables)
+                throw SqlError("More than " + std::to_string(maxTables)
+                               + " tables in one FROM clause at position "
+                               + std::to_string(sourceAt + 1));
         } while (acceptSymbol(","));
     }
     if (acceptWord("where"))
@@ -279,6 +371,8 @@ std::unique_ptr<Select> JetParser::parseSelect()
     if (acceptWord("group")) {
         expectWord("by");
         do {
+            if (s->groupBy.size() >= maxColumns)
+                fail("Too many GROUP BY terms", peek());
             s->groupBy.push_back(parseExpr());
         } while (acceptSymbol(","));
     }
@@ -286,6 +380,7 @@ std::unique_ptr<Select> JetParser::parseSelect()
         s->having = parseExpr();
     if (peek().isWord("order"))
         s->orderBy = parseOrderBy();
+    measure(*s, at);
     return s;
 }
 
@@ -312,6 +407,8 @@ std::vector<OrderItem> JetParser::parseOrderBy()
     expectWord("by");
     std::vector<OrderItem> out;
     do {
+        if (out.size() >= maxColumns)
+            fail("Too many ORDER BY terms", peek());
         OrderItem o;
         o.expr = parseExpr();
         if (acceptWord("desc"))
@@ -347,8 +444,10 @@ FromPtr JetParser::parseJoin()
         join->joinType = type;
         join->left = std::move(left);
         join->right = parseSource();
+        const std::size_t at = peek().offset;
         expectWord("on");
         join->on = parseExpr();
+        measure(*join, at);
         left = std::move(join);
     }
     leave();
@@ -365,6 +464,7 @@ FromPtr JetParser::parseSource()
             src->query = parseQuery();
             expectClose(open);
             src->alias = parseAlias(false);
+            measure(*src, open);
             return src;
         }
         FromPtr inner = parseJoin();
@@ -513,7 +613,7 @@ ExprPtr JetParser::parseBinaryLevel(int level)
             if (ch >= 'a' && ch <= 'z')
                 ch = char(ch - 'a' + 'A');
         ExprPtr right = parseBinaryLevel(level + 1);
-        left = makeBinary(opText, std::move(left), std::move(right), op.offset);
+        left = measured(makeBinary(opText, std::move(left), std::move(right), op.offset));
     }
 }
 
@@ -526,7 +626,7 @@ ExprPtr JetParser::parseNot()
     auto e = makeExpr(Expr::Kind::Unary, at, "NOT");
     e->args.push_back(parseNot());
     leave();
-    return e;
+    return measured(std::move(e));
 }
 
 ExprPtr JetParser::parseComparison()
@@ -538,8 +638,8 @@ ExprPtr JetParser::parseComparison()
             && (op.text == "=" || op.text == "<>" || op.text == "<" || op.text == ">"
                 || op.text == "<=" || op.text == ">=")) {
             take();
-            left = makeBinary(std::string(op.text), std::move(left), parseBinaryLevel(notLevel + 1),
-                              op.offset);
+            left = measured(makeBinary(std::string(op.text), std::move(left),
+                                       parseBinaryLevel(notLevel + 1), op.offset));
             continue;
         }
         bool negated = false;
@@ -550,7 +650,8 @@ ExprPtr JetParser::parseComparison()
         }
         const Token &word = peek();
         if (acceptWord("like")) {
-            left = makeBinary("LIKE", std::move(left), parseBinaryLevel(notLevel + 1), word.offset);
+            left = measured(makeBinary("LIKE", std::move(left), parseBinaryLevel(notLevel + 1),
+                                       word.offset));
             left->negated = negated;
         } else if (acceptWord("between")) {
             auto e = makeExpr(Expr::Kind::Between, word.offset);
@@ -559,7 +660,7 @@ ExprPtr JetParser::parseComparison()
             e->args.push_back(parseBinaryLevel(notLevel + 1));
             expectWord("and");
             e->args.push_back(parseBinaryLevel(notLevel + 1));
-            left = std::move(e);
+            left = measured(std::move(e));
         } else if (acceptWord("in")) {
             left = parseIn(std::move(left), negated);
         } else if (acceptWord("is")) {
@@ -567,7 +668,7 @@ ExprPtr JetParser::parseComparison()
             e->negated = acceptWord("not");
             expectWord("null");
             e->args.push_back(std::move(left));
-            left = std::move(e);
+            left = measured(std::move(e));
         } else {
             return left;
         }
@@ -589,7 +690,7 @@ ExprPtr JetParser::parseIn(ExprPtr left, bool negated)
         } while (acceptSymbol(","));
     }
     expectClose(open);
-    return e;
+    return measured(std::move(e));
 }
 
 ExprPtr JetParser::parseUnary()
@@ -601,7 +702,7 @@ ExprPtr JetParser::parseUnary()
         auto e = makeExpr(Expr::Kind::Unary, op.offset, std::string(op.text));
         e->args.push_back(parseUnary());
         leave();
-        return e;
+        return measured(std::move(e));
     }
     ExprPtr left = parsePower();
     for (;;) { // * and / bind tighter than \ and Mod, looser than unary minus
@@ -614,7 +715,8 @@ ExprPtr JetParser::parseUnary()
             right = parseUnary();
         else
             right = parsePower();
-        left = makeBinary(std::string(m.text), std::move(left), std::move(right), m.offset);
+        left = measured(
+                makeBinary(std::string(m.text), std::move(left), std::move(right), m.offset));
     }
 }
 
@@ -629,11 +731,12 @@ ExprPtr JetParser::parsePower()
             enter();
             right = makeExpr(Expr::Kind::Unary, sign.offset, std::string(sign.text));
             right->args.push_back(parsePrimary());
+            right = measured(std::move(right));
             leave();
         } else {
             right = parsePrimary();
         }
-        left = makeBinary("^", std::move(left), std::move(right), at);
+        left = measured(makeBinary("^", std::move(left), std::move(right), at));
     }
     return left;
 }
@@ -671,6 +774,7 @@ ExprPtr JetParser::parsePrimary()
         if (peek().isWord("select")) {
             e = makeExpr(Expr::Kind::Subquery, t.offset);
             e->query = parseQuery();
+            e = measured(std::move(e));
         } else {
             e = parseExpr();
         }
@@ -707,7 +811,7 @@ ExprPtr JetParser::parseNameExpr()
             e->query = parseQuery();
             leave();
             expectClose(open);
-            return e;
+            return measured(std::move(e));
         }
         if (peek().isSymbol("(") && !t.isWord("in") && !t.isWord("not"))
             return parseFunction(t);
@@ -746,11 +850,13 @@ ExprPtr JetParser::parseFunction(const Token &nameToken)
             e->distinct = true;
         do {
             e->args.push_back(parseExpr());
+            if (e->args.size() > maxColumns)
+                fail("Too many arguments", peek());
         } while (acceptSymbol(","));
     }
     expectClose(open);
     leave();
-    return e;
+    return measured(std::move(e));
 }
 
 } // namespace ko::jet

@@ -31,6 +31,12 @@ private:
     bool isName(const Token &t) const;
     void enter();
     void leave() { --m_depth; }
+    void checkHeight(int height, std::size_t offset) const;
+    /// Sets the node's height from its children, refusing a tree grown too deep.
+    ast::ExprPtr measured(ast::ExprPtr e) const;
+    void measure(ast::FromItem &f, std::size_t offset) const;
+    void measure(ast::Select &s, std::size_t offset) const;
+    static std::size_t countTables(const ast::FromItem &f);
 
     std::unique_ptr<ast::Query> parseQuery();
     std::unique_ptr<ast::Select> parseSelect();

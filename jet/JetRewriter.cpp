@@ -1,6 +1,7 @@
 #include "jet/JetRewriter.h"
 
 #include "jet/JetTokenizer.h"
+#include "jet/UnicodeCase.h"
 #include "shared/Error.h"
 
 #include <cstdlib>
@@ -46,7 +47,7 @@ FieldType mergeNumeric(FieldType a, FieldType b)
     return isFloat(a) || isFloat(b) ? FieldType::Float : FieldType::Integer;
 }
 
-/// A text operand whose case must not matter: not a column (columns carry NOCASE already).
+/// A text operand whose case must not matter: not a column (columns have their collation).
 bool needsNoCase(const Expr &other, FieldType otherType)
 {
     return otherType == FieldType::Unknown
@@ -102,6 +103,7 @@ FieldType functionType(std::string_view f, FieldType firstArg)
             {"replace", FieldType::Text},
             {"chr", FieldType::Text},
             {"chrw", FieldType::Text},
+            {"string", FieldType::Text},
             {"cdbl", FieldType::Float},
             {"csng", FieldType::Float},
             {"ccur", FieldType::Float},
@@ -146,6 +148,49 @@ private:
     const TableScope *&m_slot;
     const TableScope *m_saved;
 };
+
+bool isAggregate(const Expr &e)
+{
+    if (e.kind == Expr::Kind::Function) {
+        static const std::string_view names[] = {"count", "sum",   "avg",    "min", "max", "first",
+                                                 "last",  "stdev", "stdevp", "var", "varp"};
+        const std::string f = lowerAscii(e.text);
+        for (auto n : names)
+            if (f == n)
+                return true;
+    }
+    for (const auto &a : e.args)
+        if (isAggregate(*a))
+            return true;
+    return false;
+}
+
+void tableAliases(const FromItem &f, std::vector<std::string> &out)
+{
+    if (f.kind == FromItem::Kind::Join) {
+        tableAliases(*f.left, out);
+        tableAliases(*f.right, out);
+    } else {
+        out.push_back(f.alias.empty() ? f.name : f.alias);
+    }
+}
+
+/// The sources whose columns the expression reads; false when one cannot be told.
+bool columnSources(const Expr &e, const TableScope &scope, std::vector<std::string> &out)
+{
+    if (e.kind == Expr::Kind::Column || (e.kind == Expr::Kind::Star && !e.qualifier.empty())) {
+        const std::string alias = scope.sourceOf(e.qualifier, e.text);
+        if (alias.empty())
+            return false;
+        out.push_back(alias);
+    } else if (e.kind == Expr::Kind::Star) {
+        return false;
+    }
+    for (const auto &a : e.args)
+        if (!columnSources(*a, scope, out))
+            return false;
+    return true;
+}
 
 const FromItem &leftmost(const FromItem &f)
 {
@@ -245,6 +290,9 @@ JetRewriter::Out JetRewriter::expr(const Expr &e)
         std::vector<OutputColumn> cols;
         o.sql = "(" + query(*e.query, &cols) + ")";
         o.type = cols.size() == 1 ? cols[0].type : FieldType::Unknown;
+        // SQLite would take the first of several rows where Jet refuses the query
+        if (cols.size() == 1 && needsSingleRowCheck(*e.query))
+            o.sql = "(SELECT jet_single(" + m_dialect.name(cols[0].name) + ") FROM " + o.sql + ")";
         break;
     }
     }
@@ -354,6 +402,13 @@ JetRewriter::Out JetRewriter::comparison(const Expr &e)
     return {"(" + valueOf(l) + " " + e.text + " " + valueOf(r) + ")", FieldType::Boolean, true};
 }
 
+std::string JetRewriter::unwrapped(const Out &o, std::string_view op1, std::string_view op2)
+{
+    if (o.chain.empty() || (o.chain != op1 && o.chain != op2))
+        return o.sql;
+    return o.sql.substr(1, o.sql.size() - 2);
+}
+
 JetRewriter::Out JetRewriter::logical(const Expr &e)
 {
     const Out l = expr(*e.args[0]), r = expr(*e.args[1]);
@@ -372,7 +427,8 @@ JetRewriter::Out JetRewriter::logical(const Expr &e)
     }
     std::string sql;
     if (op == "AND" || op == "OR")
-        sql = "(" + l.sql + " " + op + " " + r.sql + ")";
+        return {"(" + unwrapped(l, op) + " " + op + " " + r.sql + ")", FieldType::Boolean, true,
+                op};
     else if (op == "XOR")
         sql = "((NOT " + l.sql + ") <> (NOT " + r.sql + "))";
     else if (op == "EQV")
@@ -419,6 +475,8 @@ JetRewriter::Out JetRewriter::arithmetic(const Expr &e)
             return {m_dialect.datePlusDays(a, b), FieldType::DateTime};
         if (isDateType(r.type) && isNumericType(l.type))
             return {m_dialect.datePlusDays(b, a), FieldType::DateTime};
+        if (isDateType(l.type) && isDateType(r.type))
+            return {m_dialect.datePlusDate(a, b), FieldType::DateTime};
     }
     if (op == "-") {
         if (isDateType(l.type) && isDateType(r.type))
@@ -434,6 +492,11 @@ JetRewriter::Out JetRewriter::arithmetic(const Expr &e)
         return {m_dialect.modulo(a, b), FieldType::Integer};
     if (op == "^")
         return {m_dialect.power(a, b), FieldType::Float};
+    if (op == "*")
+        return {"(" + unwrapped(l, "*") + " * " + b + ")", mergeNumeric(l.type, r.type), false, op};
+    if (op == "+" || op == "-")
+        return {"(" + unwrapped(l, "+", "-") + " " + op + " " + b + ")",
+                mergeNumeric(l.type, r.type), false, op};
     return {"(" + a + " " + op + " " + b + ")", mergeNumeric(l.type, r.type)};
 }
 
@@ -451,7 +514,7 @@ JetRewriter::Out JetRewriter::between(const Expr &e)
             std::string stored;
             if (isDateType(x.type) && normaliseDateText(b.text, stored))
                 return Literal{false, 0, stored};
-            return Literal{false, 0, lowerAscii(b.text)};
+            return Literal{false, 0, b.text};
         }
         return std::nullopt;
     };
@@ -464,7 +527,7 @@ JetRewriter::Out JetRewriter::between(const Expr &e)
     const auto l = literal(*e.args[1]), h = literal(*e.args[2]);
     if (l && h && l->number == h->number) {
         // Jet accepts the bounds either way round
-        if (l->number ? l->n > h->n : l->text > h->text)
+        if (l->number ? l->n > h->n : UnicodeCase::compare(l->text, h->text) > 0)
             std::swap(lo, hi);
     } else {
         const std::string a = lo, b = hi;
@@ -503,11 +566,8 @@ JetRewriter::Out JetRewriter::like(const Expr &e)
 {
     const Out x = expr(*e.args[0]);
     const Expr &p = *e.args[1];
-    std::string sql;
-    if (p.kind == Expr::Kind::String && p.text.find('[') != std::string::npos)
-        sql = m_dialect.likeCharList(valueOf(x), m_dialect.text(p.text));
-    else
-        sql = "(" + valueOf(x) + " LIKE " + value(p) + ")";
+    // SQLite's own LIKE ignores the case of ASCII letters only
+    std::string sql = "(" + m_dialect.likeCharList(valueOf(x), value(p)) + ")";
     if (e.negated)
         sql = "(NOT " + sql + ")";
     return {sql, FieldType::Boolean, true};
@@ -576,6 +636,13 @@ JetRewriter::Out JetRewriter::function(const Expr &e)
             first = o.type;
         written.push_back(valueOf(o));
     }
+    // a yes/no value reads True or False as text
+    if ((f == "cstr" || f == "format") && written.size() == 1 && first == FieldType::Boolean)
+        return {m_dialect.booleanText(written[0]), FieldType::Text};
+    // and a date as General Date does: no time at midnight
+    if ((f == "cstr" || f == "format") && written.size() == 1 && isDateType(first))
+        return {m_dialect.function("format", {written[0], m_dialect.text("General Date")}),
+                FieldType::Text};
     std::string sql = m_dialect.function(f, written);
     if (sql.empty())
         throw SqlError("Unknown function " + e.text + " with " + std::to_string(args.size())
@@ -584,6 +651,20 @@ JetRewriter::Out JetRewriter::function(const Expr &e)
 }
 
 // ---- queries -----------------------------------------------------------------------------
+
+bool JetRewriter::needsSingleRowCheck(const Query &q) const
+{
+    if (q.branches.size() > 1)
+        return true;
+    const Select &s = *q.branches.front();
+    if (s.from.empty() || (s.top == 1 && s.orderBy.empty() && !s.topPercent))
+        return false;
+    if (s.groupBy.empty())
+        for (const auto &item : s.items)
+            if (isAggregate(*item.expr))
+                return false; // one row of totals
+    return true;
+}
 
 std::string JetRewriter::query(const Query &q, std::vector<OutputColumn> *columns)
 {
@@ -683,6 +764,57 @@ std::vector<std::string> JetRewriter::itemNames(const Select &s, const TableScop
     return names;
 }
 
+std::string JetRewriter::distinctRowGroups(const Select &s, const TableScope &scope, bool &distinct)
+{
+    // DISTINCTROW keeps one row per combination of source rows of the tables that supply output
+    // columns: a row of a table joined twice still counts once. Tables that supply every column
+    // make every row distinct already.
+    std::vector<std::string> tables, supplying;
+    for (const auto &f : s.from)
+        tableAliases(*f, tables);
+    bool known = true;
+    for (const auto &item : s.items) {
+        if (item.expr->kind == Expr::Kind::Star && item.expr->qualifier.empty())
+            return {}; // every table supplies columns
+        std::vector<std::string> found;
+        known = known && columnSources(*item.expr, scope, found);
+        for (const auto &a : found) {
+            bool seen = false;
+            for (const auto &b : supplying)
+                seen = seen || equalsIgnoreCase(a, b);
+            if (!seen)
+                supplying.push_back(a);
+        }
+    }
+    bool all = true;
+    for (const auto &t : tables) {
+        bool found = false;
+        for (const auto &a : supplying)
+            found = found || equalsIgnoreCase(a, t);
+        all = all && found;
+    }
+    if (known && all)
+        return {};
+    bool aggregated = !s.groupBy.empty() || s.having;
+    for (const auto &item : s.items)
+        aggregated = aggregated || isAggregate(*item.expr);
+    if (aggregated)
+        return {}; // grouped rows are distinct already
+    std::vector<std::string> keys;
+    for (const auto &a : supplying) {
+        if (!scope.isKnownTable(a)) { // a derived table has no row ids: its rows by value
+            distinct = true;
+            return {};
+        }
+        keys.push_back(m_dialect.name(a) + ".rowid");
+    }
+    if (!known || keys.empty()) {
+        distinct = true;
+        return {};
+    }
+    return " GROUP BY " + joined(keys);
+}
+
 std::string JetRewriter::orderTerm(const OrderItem &o)
 {
     const Expr &k = *o.expr;
@@ -714,7 +846,7 @@ const Expr *JetRewriter::orderKeyExpr(const Select &s, const Expr &key) const
     return &key;
 }
 
-std::string JetRewriter::topWithTies(const Select &s, const std::string &rest,
+std::string JetRewriter::topWithTies(const Select &s, bool distinct, const std::string &rest,
                                      const std::vector<std::string> &names, bool &done)
 {
     // SQLite has no FETCH … WITH TIES: rank the rows in a subquery and keep rank <= n.
@@ -752,7 +884,7 @@ std::string JetRewriter::topWithTies(const Select &s, const std::string &rest,
     std::vector<std::string> innerAll = inner;
     innerAll.insert(innerAll.end(), keys.begin(), keys.end());
     const std::string level1
-            = std::string("SELECT ") + (s.distinct ? "DISTINCT " : "") + joined(innerAll) + rest;
+            = std::string("SELECT ") + (distinct ? "DISTINCT " : "") + joined(innerAll) + rest;
     const std::string rank = m_dialect.name("jet_rank"), count = m_dialect.name("jet_count");
     std::string level2
             = "SELECT *, " + m_dialect.rankOver(joined(window), !window.empty()) + " AS " + rank;
@@ -792,7 +924,10 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
             continue;
         }
         const Out o = expr(e);
-        items.push_back(valueOf(o) + " AS " + m_dialect.name(names[i]));
+        std::string item = valueOf(o);
+        if (s.distinct && isTextType(o.type) && e.kind != Expr::Kind::Column)
+            item = m_dialect.caseInsensitive(item); // DISTINCT compares texts as Jet does
+        items.push_back(item + " AS " + m_dialect.name(names[i]));
         columns.push_back({names[i], o.type});
     }
     out.columns = std::move(columns);
@@ -802,8 +937,12 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
         rest += " WHERE " + condition(*s.where);
     if (!s.groupBy.empty()) {
         std::vector<std::string> g;
-        for (const auto &e : s.groupBy)
-            g.push_back(value(*e));
+        for (const auto &e : s.groupBy) {
+            const Out o = expr(*e);
+            g.push_back(isTextType(o.type) && e->kind != Expr::Kind::Column
+                                ? m_dialect.caseInsensitive(valueOf(o))
+                                : valueOf(o));
+        }
         rest += " GROUP BY " + joined(g);
     }
     if (s.having)
@@ -811,22 +950,12 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
     checkSize(rest);
 
     bool distinct = s.distinct;
-    if (s.distinctRow && !distinct) {
-        // DISTINCTROW matters only when some table supplies no output column; DISTINCT then
-        // gives the same rows as long as the output holds a row key.
-        std::size_t tables = 0;
-        for (const auto &f : s.from)
-            tables += f->kind == FromItem::Kind::Join ? 2 : 1;
-        bool allStar = false;
-        for (const auto &item : s.items)
-            allStar = allStar
-                      || (item.expr->kind == Expr::Kind::Star && item.expr->qualifier.empty());
-        distinct = tables > 1 && !allStar;
-    }
+    if (s.distinctRow && !distinct)
+        rest += distinctRowGroups(s, scope, distinct);
 
     if (s.top > 0 && (!s.orderBy.empty() || s.topPercent)) {
         bool done = false;
-        std::string sql = topWithTies(s, rest, names, done);
+        std::string sql = topWithTies(s, distinct, rest, names, done);
         if (done) {
             out.sql = sql;
             out.wrapped = true;

@@ -30,7 +30,11 @@ private:
         std::string sql;
         FieldType type = FieldType::Unknown;
         bool condition = false; ///< a truth value in SQL (comparison, AND, …), not a Jet -1/0
+        /// sql is "(a op b)" for this operator, so that a chain continuing it on the left
+        /// can drop the parentheses: SQLite's parser overflows on a few hundred nested ones
+        std::string chain = {};
     };
+    static std::string unwrapped(const Out &o, std::string_view op1, std::string_view op2 = {});
     struct SelectOut
     {
         std::string sql;
@@ -68,7 +72,11 @@ private:
     std::vector<std::string> itemNames(const ast::Select &s, const TableScope &scope,
                                        std::vector<OutputColumn> &columns);
     std::string orderTerm(const ast::OrderItem &o);
-    std::string topWithTies(const ast::Select &s, const std::string &fromAndRest,
+    /// GROUP BY text giving DISTINCTROW's rows, empty when plain rows do; sets `distinct`
+    /// when only DISTINCT can stand in for it.
+    std::string distinctRowGroups(const ast::Select &s, const TableScope &scope, bool &distinct);
+    bool needsSingleRowCheck(const ast::Query &q) const;
+    std::string topWithTies(const ast::Select &s, bool distinct, const std::string &fromAndRest,
                             const std::vector<std::string> &names, bool &done);
     const ast::Expr *orderKeyExpr(const ast::Select &s, const ast::Expr &key) const;
 
@@ -83,5 +91,8 @@ private:
     std::size_t m_limit;
     const TableScope *m_scope = nullptr;
 };
+
+// The parser bounds the height of the tree (operator chains included), which bounds every
+// recursion here.
 
 } // namespace ko::jet

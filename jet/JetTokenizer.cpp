@@ -34,8 +34,9 @@ std::string position(std::size_t offset)
 class Scanner
 {
 public:
-    explicit Scanner(std::string_view text)
+    Scanner(std::string_view text, bool significantOnly)
         : m_text(text)
+        , m_significantOnly(significantOnly)
     {}
 
     std::vector<Token> run()
@@ -44,8 +45,11 @@ public:
         if (const auto nul = m_text.find('\0'); nul != std::string_view::npos)
             throw SqlError("The query text contains a NUL character" + position(nul));
         std::vector<Token> out;
-        while (m_pos < m_text.size())
-            out.push_back(next());
+        while (m_pos < m_text.size()) {
+            Token t = next();
+            if (!m_significantOnly || t.isSignificant())
+                out.push_back(std::move(t));
+        }
         Token end;
         end.offset = m_text.size();
         out.push_back(end);
@@ -220,6 +224,7 @@ private:
     }
 
     std::string_view m_text;
+    bool m_significantOnly = false;
     std::size_t m_pos = 0;
 };
 
@@ -247,18 +252,12 @@ bool Token::isSymbol(std::string_view symbol) const
 
 std::vector<Token> JetTokenizer::tokenize(std::string_view text)
 {
-    return Scanner(text).run();
+    return Scanner(text, false).run();
 }
 
 std::vector<Token> JetTokenizer::significantTokens(std::string_view text)
 {
-    std::vector<Token> all = tokenize(text);
-    std::vector<Token> out;
-    out.reserve(all.size());
-    for (auto &t : all)
-        if (t.isSignificant())
-            out.push_back(std::move(t));
-    return out;
+    return Scanner(text, true).run(); // no copy of every token: a text may hold a million
 }
 
 } // namespace ko::jet

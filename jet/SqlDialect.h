@@ -36,7 +36,11 @@ public:
     virtual std::string bitNot(const std::string &a) const = 0;
     virtual std::string datePlusDays(const std::string &date, const std::string &days) const = 0;
     virtual std::string dateMinusDate(const std::string &a, const std::string &b) const = 0;
-    /// LIKE with Jet's [charlist] patterns.
+    /// date + date: the sum of the serial numbers, as a date (a date plus a time of day).
+    virtual std::string datePlusDate(const std::string &a, const std::string &b) const = 0;
+    /// "True"/"False" for a yes/no value, as CStr writes it.
+    virtual std::string booleanText(const std::string &value) const = 0;
+    /// Jet's LIKE: case ignored for every letter, [charlist] patterns.
     virtual std::string likeCharList(const std::string &value,
                                      const std::string &pattern) const = 0;
 

@@ -1,5 +1,8 @@
 #include "jet/SqliteDialect.h"
 
+#include "jet/SqliteJetFunctions.h"
+
+#include <algorithm>
 #include <array>
 
 namespace ko::jet {
@@ -46,7 +49,7 @@ struct Mapping
 };
 
 // Jet names (lower case) and how SQLite spells them; jet_* are registered C functions.
-constexpr std::array<Mapping, 58> mappings = {{
+constexpr std::array<Mapping, 61> mappings = {{
         {"nz", 1, "coalesce($1, '')"},
         {"nz", 2, "coalesce($1, $2)"},
         {"date", 0, "datetime('now', 'localtime', 'start of day')"},
@@ -59,11 +62,12 @@ constexpr std::array<Mapping, 58> mappings = {{
         {"minute", 1, "CAST(strftime('%M', $1) AS INTEGER)"},
         {"second", 1, "CAST(strftime('%S', $1) AS INTEGER)"},
         {"weekday", 1, "(CAST(strftime('%w', $1) AS INTEGER) + 1)"},
+        {"weekday", 2, "jet_datepart('w', $1, $2)"},
         {"dateadd", -1, "jet_dateadd($*)"},
         {"datediff", -1, "jet_datediff($*)"},
         {"datepart", -1, "jet_datepart($*)"},
         {"dateserial", -1, "jet_dateserial($*)"},
-        {"datevalue", -1, "jet_cdate($*)"},
+        {"datevalue", 1, "jet_datevalue($1)"},
         {"cdate", -1, "jet_cdate($*)"},
         {"cvdate", -1, "jet_cdate($*)"},
         {"format", -1, "jet_format($*)"},
@@ -79,6 +83,8 @@ constexpr std::array<Mapping, 58> mappings = {{
         {"lcase", 1, "jet_lcase($1)"},
         {"space", 1, "jet_space($1)"},
         {"replace", 3, "replace($1, $2, $3)"},
+        {"replace", -1, "jet_replace($*)"},
+        {"string", 2, "jet_string($1, $2)"},
         {"asc", 1, "unicode($1)"},
         {"chr", 1, "char($1)"},
         {"chrw", 1, "char($1)"},
@@ -87,7 +93,7 @@ constexpr std::array<Mapping, 58> mappings = {{
         {"cbyte", 1, "jet_cint($1)"},
         {"cdbl", 1, "jet_cdbl($1)"},
         {"csng", 1, "jet_cdbl($1)"},
-        {"ccur", 1, "jet_cdbl($1)"},
+        {"ccur", 1, "jet_ccur($1)"},
         {"cdec", 1, "jet_cdbl($1)"},
         {"cstr", 1, "jet_cstr($1)"},
         {"cbool", 1, "jet_cbool($1)"},
@@ -154,12 +160,21 @@ std::string SqliteDialect::yesNoTest(const std::string &value, bool wantTrue) co
 
 std::string SqliteDialect::caseInsensitive(const std::string &operand) const
 {
-    return operand + " COLLATE NOCASE";
+    return operand + " COLLATE " + textCollation;
 }
 
 std::string SqliteDialect::concat(const std::vector<std::string> &parts) const
 {
-    return "jet_concat(" + joined(parts) + ")";
+    // SQLite takes at most 127 arguments per call; a nested jet_concat is NULL only when all of
+    // its parts are, and the outer call skips NULLs, so the chunks keep Jet's rule.
+    constexpr std::size_t chunk = 100;
+    if (parts.size() <= chunk)
+        return "jet_concat(" + joined(parts) + ")";
+    std::vector<std::string> chunks;
+    for (std::size_t i = 0; i < parts.size(); i += chunk)
+        chunks.push_back(concat(std::vector<std::string>(
+                parts.begin() + long(i), parts.begin() + long(std::min(parts.size(), i + chunk)))));
+    return concat(chunks);
 }
 
 std::string SqliteDialect::textPlus(const std::string &a, const std::string &b) const
@@ -207,6 +222,16 @@ std::string SqliteDialect::datePlusDays(const std::string &date, const std::stri
 std::string SqliteDialect::dateMinusDate(const std::string &a, const std::string &b) const
 {
     return "(julianday(" + a + ") - julianday(" + b + "))";
+}
+
+std::string SqliteDialect::datePlusDate(const std::string &a, const std::string &b) const
+{
+    return "jet_dateplus(" + a + ", " + b + ")";
+}
+
+std::string SqliteDialect::booleanText(const std::string &value) const
+{
+    return "jet_booltext(" + value + ")";
 }
 
 std::string SqliteDialect::likeCharList(const std::string &value, const std::string &pattern) const

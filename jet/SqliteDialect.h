@@ -25,6 +25,8 @@ public:
     std::string bitNot(const std::string &a) const override;
     std::string datePlusDays(const std::string &date, const std::string &days) const override;
     std::string dateMinusDate(const std::string &a, const std::string &b) const override;
+    std::string datePlusDate(const std::string &a, const std::string &b) const override;
+    std::string booleanText(const std::string &value) const override;
     std::string likeCharList(const std::string &value, const std::string &pattern) const override;
     std::string function(std::string_view jetName,
                          const std::vector<std::string> &args) const override;

@@ -1,6 +1,10 @@
 #include "jet/SqliteJetFunctions.h"
 
+#include "jet/JetCalendar.h"
 #include "jet/JetDateLiteral.h"
+#include "jet/JetFormat.h"
+#include "jet/UnicodeCase.h"
+#include "shared/Error.h"
 #include "shared/Value.h"
 
 #include <sqlite3.h>
@@ -106,6 +110,21 @@ double roundHalfEven(double x)
     return std::fmod(f, 2.0) == 0 ? f : f + 1;
 }
 
+/// x rounded half to even to `places` decimals, as written: values a hair off the half (2.675
+/// is 2.67499… in binary) count as the half.
+double roundPlaces(double x, int places)
+{
+    const double scale = std::pow(10.0, places);
+    const double scaled = x * scale;
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 1e17)
+        return x;
+    double r = std::nearbyint(scaled);
+    const double frac = scaled - std::floor(scaled);
+    if (std::fabs(frac - 0.5) < 1e-9)
+        r = roundHalfEven(std::floor(scaled) + 0.5);
+    return r / scale;
+}
+
 std::string numberText(double d)
 {
     if (d == std::trunc(d) && std::fabs(d) < 1e15)
@@ -150,87 +169,30 @@ std::vector<std::size_t> charStarts(std::string_view s)
     return starts;
 }
 
-/// Decodes one code point at i; invalid bytes come back as themselves (0x80–0xFF).
-char32_t decode(std::string_view s, std::size_t &i)
-{
-    const unsigned char c = static_cast<unsigned char>(s[i++]);
-    int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (c < 0x80 || extra == 0 || (c >= 0xE0 && extra == 1))
-        return c;
-    if (c >= 0xF8)
-        return c;
-    char32_t cp = c & (0x3F >> extra);
-    std::size_t j = i;
-    for (int k = 0; k < extra; ++k, ++j) {
-        if (j >= s.size() || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80)
-            return c;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
-    }
-    i = j;
-    return cp;
-}
-
-void encode(char32_t cp, std::string &out)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-/// Simple case mapping: ASCII, Latin-1, Greek and Cyrillic, which covers what users type.
-char32_t toUpper(char32_t c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
-        return c - 0x20;
-    if (c >= 0x450 && c <= 0x45F)
-        return c - 0x50;
-    return c;
-}
-
-char32_t toLower(char32_t c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
-        return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F)
-        return c + 0x50;
-    return c;
-}
-
 std::string mapCase(std::string_view s, char32_t (*map)(char32_t))
 {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t start = i;
-        const char32_t cp = decode(s, i);
+        const char32_t cp = UnicodeCase::decode(s, i);
         const char32_t mapped = map(cp);
         if (mapped == cp)
             out.append(s.substr(start, i - start)); // keeps invalid bytes as they were
         else
-            encode(mapped, out);
+            UnicodeCase::encode(mapped, out);
     }
     return out;
 }
 
-std::vector<char32_t> codePoints(std::string_view s)
+/// The text's characters, case-folded unless `exact`.
+std::vector<char32_t> codePoints(std::string_view s, bool exact = false)
 {
     std::vector<char32_t> out;
-    for (std::size_t i = 0; i < s.size();)
-        out.push_back(toLower(decode(s, i)));
+    for (std::size_t i = 0; i < s.size();) {
+        const char32_t c = UnicodeCase::decode(s, i);
+        out.push_back(exact ? c : UnicodeCase::fold(c));
+    }
     return out;
 }
 
@@ -244,25 +206,12 @@ struct Stamp
 
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
 {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + std::int64_t(doe) - 719468;
+    return JetCalendar::daysFromCivil(y, m, d);
 }
 
 void civilFromDays(std::int64_t z, int &y, int &m, int &d)
 {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(std::int64_t(yoe) + era * 400 + (m <= 2));
+    JetCalendar::civilFromDays(z, y, m, d);
 }
 
 const std::int64_t dayZero = daysFromCivil(1899, 12, 30); // Jet's date 0
@@ -350,10 +299,9 @@ Stamp addMonths(Stamp s, std::int64_t months)
     return s;
 }
 
-int weekday(std::int64_t days, int firstDay = 1) // 1 = the first day of the week
+int weekday(std::int64_t days, int firstDay = 1)
 {
-    const int sundayBased = int(((days + 4) % 7 + 7) % 7); // 1970-01-01 was a Thursday
-    return (sundayBased - (firstDay - 1) + 7) % 7 + 1;
+    return JetCalendar::weekday(days, firstDay);
 }
 
 std::string lowerInterval(sqlite3_value *v)
@@ -489,16 +437,7 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         const double r = roundHalfEven(x);
         return resultNumber(ctx, r);
     }
-    const double scale = std::pow(10.0, std::floor(places));
-    const double scaled = x * scale;
-    if (!std::isfinite(scaled) || std::fabs(scaled) > 1e17)
-        return sqlite3_result_double(ctx, x);
-    // values a hair off the half (2.675 is 2.67499… in binary) count as the half written
-    double r = std::nearbyint(scaled);
-    const double frac = scaled - std::floor(scaled);
-    if (std::fabs(frac - 0.5) < 1e-9)
-        r = roundHalfEven(std::floor(scaled) + 0.5);
-    sqlite3_result_double(ctx, r / scale);
+    sqlite3_result_double(ctx, roundPlaces(x, int(places)));
 }
 
 void fnInt(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -607,17 +546,29 @@ void fnMid(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultChars(ctx, textOf(argv[0]), start - 1, n);
 }
 
+/// InStr([start,] text, sought[, compare]): compare 0 matches exactly, 1 ignores case, as
+/// does a query without it.
 void fnInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (argc != 2 && argc != 3)
-        return sqlite3_result_error(ctx, "InStr expects two or three arguments", -1);
+    if (argc < 2 || argc > 4)
+        return sqlite3_result_error(ctx, "InStr expects two to four arguments", -1);
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     std::size_t start = 1;
-    if (argc == 3 && !countArg(ctx, argv[0], start, true))
+    if (argc >= 3 && !countArg(ctx, argv[0], start, true))
         return;
-    const auto hay = codePoints(textOf(argv[argc - 2])); // compared without regard to case
-    const auto needle = codePoints(textOf(argv[argc - 1]));
+    bool exact = false;
+    if (argc == 4) {
+        double compare = 0;
+        if (!numberArg(ctx, argv[3], compare))
+            return;
+        if (compare != 0 && compare != 1 && compare != 2)
+            return sqlite3_result_error(ctx, "Invalid procedure call", -1);
+        exact = compare == 0;
+    }
+    const int text = argc == 2 ? 0 : 1;
+    const auto hay = codePoints(textOf(argv[text]), exact);
+    const auto needle = codePoints(textOf(argv[text + 1]), exact);
     if (start > hay.size() + 1)
         return sqlite3_result_int(ctx, 0);
     if (needle.empty())
@@ -628,18 +579,127 @@ void fnInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, 0);
 }
 
+/// Replace(text, find, with[, start[, count[, compare]]]): the text from `start` on, with at
+/// most `count` (-1: every) occurrences replaced; compare 0 (the default) matches exactly.
+void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3 || argc > 6)
+        return sqlite3_result_error(ctx, "Replace expects three to six arguments", -1);
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    std::size_t start = 1;
+    double count = -1, compare = 0;
+    if ((argc > 3 && !countArg(ctx, argv[3], start, true))
+        || (argc > 4 && !numberArg(ctx, argv[4], count))
+        || (argc > 5 && !numberArg(ctx, argv[5], compare)))
+        return;
+    if (count < -1 || (compare != 0 && compare != 1 && compare != 2))
+        return sqlite3_result_error(ctx, "Invalid procedure call", -1);
+    const std::string_view text = textOf(argv[0]), find = textOf(argv[1]), with = textOf(argv[2]);
+    const bool exact = compare == 0;
+    const std::vector<std::size_t> starts = charStarts(text);
+    if (start > starts.size())
+        return resultText(ctx, std::string());
+    const std::string_view rest = text.substr(starts[start - 1]);
+    std::vector<char32_t> hay, needle = codePoints(find, exact);
+    std::vector<std::size_t> offsets; // byte offset of each character of rest
+    for (std::size_t i = 0; i < rest.size();) {
+        offsets.push_back(i);
+        const char32_t c = UnicodeCase::decode(rest, i);
+        hay.push_back(exact ? c : UnicodeCase::fold(c));
+    }
+    offsets.push_back(rest.size());
+    std::string out;
+    std::size_t copied = 0;
+    long long left = count < 0 ? -1 : static_cast<long long>(roundHalfEven(count));
+    for (std::size_t i = 0; !needle.empty() && left != 0 && i + needle.size() <= hay.size();) {
+        if (!std::equal(needle.begin(), needle.end(), hay.begin() + long(i))) {
+            ++i;
+            continue;
+        }
+        out.append(rest.substr(copied, offsets[i] - copied));
+        out.append(with);
+        if (out.size() > 100'000'000)
+            return sqlite3_result_error_toobig(ctx);
+        i += needle.size();
+        copied = offsets[i];
+        if (left > 0)
+            --left;
+    }
+    out.append(rest.substr(copied));
+    resultText(ctx, out);
+}
+
+/// String(n, character): n times the first character of a text, or the character of a code.
+void fnString(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    std::size_t n = 0;
+    if (!countArg(ctx, argv[0], n, false))
+        return;
+    std::string one;
+    const int type = sqlite3_value_type(argv[1]);
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        const std::string_view t = textOf(argv[1]);
+        if (t.empty())
+            return sqlite3_result_error(ctx, "Invalid procedure call", -1);
+        std::size_t i = 0;
+        UnicodeCase::decode(t, i);
+        one = std::string(t.substr(0, i));
+    } else {
+        double code = 0;
+        if (!numberArg(ctx, argv[1], code))
+            return;
+        code = roundHalfEven(code);
+        if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return sqlite3_result_error(ctx, "Invalid procedure call", -1);
+        UnicodeCase::encode(char32_t(code), one);
+    }
+    if (n > 1'000'000 / one.size())
+        return sqlite3_result_error_toobig(ctx);
+    std::string out;
+    out.reserve(n * one.size());
+    for (std::size_t i = 0; i < n; ++i)
+        out += one;
+    resultText(ctx, out);
+}
+
+/// "True" or "False" for a yes/no value, as CStr and Format write one.
+void fnBoolText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    double d = 0;
+    if (numberArg(ctx, argv[0], d))
+        resultText(ctx, d != 0 ? "True" : "False");
+}
+
+/// CCur: a currency value keeps four decimal places, rounded half to even.
+void fnCcur(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    double x = 0;
+    if (!numberArg(ctx, argv[0], x))
+        return;
+    if (std::fabs(x) > 922337203685477.5807)
+        return sqlite3_result_error(ctx, "Overflow", -1);
+    resultNumber(ctx, roundPlaces(x, 4));
+}
+
 void fnUcase(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    resultText(ctx, mapCase(textOf(argv[0]), toUpper));
+    resultText(ctx, mapCase(textOf(argv[0]), UnicodeCase::upper));
 }
 
 void fnLcase(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    resultText(ctx, mapCase(textOf(argv[0]), toLower));
+    resultText(ctx, mapCase(textOf(argv[0]), UnicodeCase::lower));
 }
 
 void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -738,6 +798,34 @@ void fnCdate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultStamp(ctx, *st);
 }
 
+/// DateValue: the date alone, its time dropped.
+void fnDateValue(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    auto st = dateArg(argv[0]);
+    if (!st)
+        return sqlite3_result_error(ctx, "Type mismatch", -1);
+    st->seconds = 0;
+    resultStamp(ctx, *st);
+}
+
+/// date + date: Jet adds the serial numbers, so a date plus a time is that moment.
+void fnDatePlus(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    const auto a = dateArg(argv[0]), b = dateArg(argv[1]);
+    if (!a || !b)
+        return sqlite3_result_error(ctx, "Type mismatch", -1);
+    if (!inRange(*a) || !inRange(*b))
+        return sqlite3_result_error(ctx, "Date out of range", -1);
+    Stamp sum{a->days + (b->days - dayZero), a->seconds + b->seconds};
+    if (sum.seconds >= 86400)
+        sum.days += 1, sum.seconds -= 86400;
+    resultStamp(ctx, sum);
+}
+
 void fnDateSerial(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc != 3)
@@ -803,16 +891,35 @@ void fnDateAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultStamp(ctx, *st);
 }
 
-bool firstDayArg(sqlite3_context *ctx, int argc, sqlite3_value **argv, int index, int &first)
+/// An optional whole-number setting in 0..highest, 0 (the system's choice) given as `system`.
+bool settingArg(sqlite3_context *ctx, int argc, sqlite3_value **argv, int index, int highest,
+                int system, int &out)
 {
-    first = 1;
+    out = system;
     if (argc <= index || sqlite3_value_type(argv[index]) == SQLITE_NULL)
         return true;
     double d = 0;
     if (!numberArg(ctx, argv[index], d))
         return false;
-    first = d >= 1 && d <= 7 ? int(d) : 1;
+    d = roundHalfEven(d);
+    if (d < 0 || d > highest) {
+        sqlite3_result_error(ctx, "Invalid procedure call", -1);
+        return false;
+    }
+    out = d == 0 ? system : int(d);
     return true;
+}
+
+/// firstdayofweek: 1 Sunday … 7 Saturday; 0 the system's, Sunday here.
+bool firstDayArg(sqlite3_context *ctx, int argc, sqlite3_value **argv, int index, int &first)
+{
+    return settingArg(ctx, argc, argv, index, 7, 1, first);
+}
+
+/// firstweekofyear: 1 the week of January 1, 2 the first with four days, 3 the first full week.
+bool firstWeekArg(sqlite3_context *ctx, int argc, sqlite3_value **argv, int index, int &first)
+{
+    return settingArg(ctx, argc, argv, index, 3, 1, first);
 }
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
@@ -828,8 +935,8 @@ void fnDateDiff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const std::string iv = lowerInterval(argv[0]);
     const auto a = dateArg(argv[1]), b = dateArg(argv[2]);
-    int first = 1;
-    if (!firstDayArg(ctx, argc, argv, 3, first))
+    int first = 1, firstWeek = 1;
+    if (!firstDayArg(ctx, argc, argv, 3, first) || !firstWeekArg(ctx, argc, argv, 4, firstWeek))
         return;
     if (!a || !b)
         return sqlite3_result_error(ctx, "Type mismatch", -1);
@@ -871,8 +978,8 @@ void fnDatePart(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const std::string iv = lowerInterval(argv[0]);
     const auto st = dateArg(argv[1]);
-    int first = 1;
-    if (!firstDayArg(ctx, argc, argv, 2, first))
+    int first = 1, firstWeek = 1;
+    if (!firstDayArg(ctx, argc, argv, 2, first) || !firstWeekArg(ctx, argc, argv, 3, firstWeek))
         return;
     if (!st)
         return sqlite3_result_error(ctx, "Type mismatch", -1);
@@ -892,8 +999,8 @@ void fnDatePart(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         r = d;
     else if (iv == "w")
         r = weekday(st->days, first);
-    else if (iv == "ww") // the week holding January 1 is week 1
-        r = (doy - 1 + weekday(daysFromCivil(y, 1, 1), first) - 1) / 7 + 1;
+    else if (iv == "ww")
+        r = JetCalendar::weekOfYear(st->days, first, firstWeek);
     else if (iv == "h")
         r = st->seconds / 3600;
     else if (iv == "n")
@@ -907,192 +1014,67 @@ void fnDatePart(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 // ---- Format ------------------------------------------------------------------------------
 
-const char *const monthNames[]
-        = {"January", "February", "March",     "April",   "May",      "June",
-           "July",    "August",   "September", "October", "November", "December"};
-const char *const dayNames[]
-        = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
-std::string formatDate(const Stamp &st, std::string_view f)
+void formatValue(sqlite3_context *ctx, int argc, sqlite3_value **argv, int firstDay, int firstWeek)
 {
-    int y = 0, m = 0, d = 0;
-    civilFromDays(st.days, y, m, d);
-    const int h = int(st.seconds / 3600), mi = int(st.seconds / 60 % 60), s = int(st.seconds % 60);
-    std::string out;
-    bool afterHour = false;
-    char buf[16];
-    const auto two = [&](int v) {
-        std::snprintf(buf, sizeof buf, "%02d", v % 100);
-        out += buf;
-    };
-    for (std::size_t i = 0; i < f.size();) {
-        const char c = char(std::tolower(static_cast<unsigned char>(f[i])));
-        std::size_t run = 1;
-        while (i + run < f.size() && std::tolower(static_cast<unsigned char>(f[i + run])) == c)
-            ++run;
-        if (c == '"') { // a quoted literal
-            const std::size_t close = f.find('"', i + 1);
-            const std::size_t end = close == std::string_view::npos ? f.size() : close;
-            out.append(f.substr(i + 1, end - i - 1));
-            i = end + 1;
-            continue;
-        }
-        if (c == '\\' && i + 1 < f.size()) {
-            out += f[i + 1];
-            i += 2;
-            continue;
-        }
-        if (f.substr(i, 5) == "AM/PM" || f.substr(i, 5) == "am/pm") {
-            out += h < 12 ? f.substr(i, 2) : (f[i] == 'A' ? "PM" : "pm");
-            i += 5;
-            continue;
-        }
-        if (c == 'y')
-            run >= 3 ? (std::snprintf(buf, sizeof buf, "%04d", y), out += buf) : (two(y), out);
-        else if (c == 'm' && afterHour && run <= 2) // m after h means minutes
-            run == 2 ? two(mi) : (void)(out += std::to_string(mi));
-        else if (c == 'm')
-            run >= 4   ? (void)(out += monthNames[m - 1])
-            : run == 3 ? (void)(out += std::string(monthNames[m - 1]).substr(0, 3))
-            : run == 2 ? two(m)
-                       : (void)(out += std::to_string(m));
-        else if (c == 'd')
-            run >= 4   ? (void)(out += dayNames[weekday(st.days) - 1])
-            : run == 3 ? (void)(out += std::string(dayNames[weekday(st.days) - 1]).substr(0, 3))
-            : run == 2 ? two(d)
-                       : (void)(out += std::to_string(d));
-        else if (c == 'h')
-            run >= 2 ? two(h) : (void)(out += std::to_string(h));
-        else if (c == 'n')
-            run >= 2 ? two(mi) : (void)(out += std::to_string(mi));
-        else if (c == 's')
-            run >= 2 ? two(s) : (void)(out += std::to_string(s));
-        else
-            out.append(f.substr(i, run));
-        if (c == 'h')
-            afterHour = true;
-        else if (c != ':' && c != ' ' && c != 'm')
-            afterHour = afterHour && (c == '.' || c == '-');
-        i += run;
+    const int type = sqlite3_value_type(argv[0]);
+    const std::string_view written
+            = argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL ? textOf(argv[1]) : "";
+    if (written.empty())
+        return type == SQLITE_NULL ? sqlite3_result_null(ctx)
+                                   : resultText(ctx, displayText(argv[0]));
+    const JetFormat format(written);
+    const bool numeric = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    if (type == SQLITE_NULL) {
+        std::string text;
+        return format.nullText(text) ? resultText(ctx, text) : sqlite3_result_null(ctx);
     }
-    return out;
-}
-
-std::string groupThousands(std::string digits)
-{
-    std::string out;
-    const std::size_t n = digits.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
+    switch (format.kind()) {
+    case JetFormat::Kind::General:
+        return resultText(ctx, displayText(argv[0]));
+    case JetFormat::Kind::Case:
+        return resultText(ctx, format.changeCase(displayText(argv[0])));
+    case JetFormat::Kind::Truth: {
+        const auto x = numeric ? std::optional<double>(sqlite3_value_double(argv[0]))
+                               : strictNumber(textOf(argv[0]));
+        return resultText(ctx, x ? format.truth(*x != 0) : displayText(argv[0]));
     }
-    return out;
-}
-
-std::string formatNumber(double x, std::string_view f)
-{
-    const std::size_t firstDigit = f.find_first_of("0#");
-    const std::size_t lastDigit = f.find_last_of("0#");
-    if (firstDigit == std::string_view::npos)
-        return std::string(f);
-    const std::string_view body = f.substr(firstDigit, lastDigit - firstDigit + 1);
-    const bool percent = f.find('%') != std::string_view::npos;
-    const std::size_t dot = body.find('.');
-    int decimals = 0, minInt = 0;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        if (dot != std::string_view::npos && i > dot && (body[i] == '0' || body[i] == '#'))
-            ++decimals;
-        if ((dot == std::string_view::npos || i < dot) && body[i] == '0')
-            ++minInt;
+    case JetFormat::Kind::Date: {
+        const auto st = numeric ? fromSerial(sqlite3_value_double(argv[0])) : dateArg(argv[0]);
+        if (!st || !inRange(*st))
+            return resultText(ctx, displayText(argv[0]));
+        return resultText(ctx, format.date(st->days, st->seconds, firstDay, firstWeek));
     }
-    if (percent)
-        x *= 100;
-    if (!std::isfinite(x) || std::fabs(x) > 1e18)
-        return numberText(x);
-    const double scale = std::pow(10.0, decimals);
-    double r = std::round(std::fabs(x) * scale) / scale; // Format rounds half away from zero
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-    std::string s = buf;
-    std::string whole = s.substr(0, s.find('.'));
-    std::string frac = s.find('.') == std::string::npos ? "" : s.substr(s.find('.') + 1);
-    if (whole == "0" && minInt == 0)
-        whole.clear();
-    while (int(whole.size()) < minInt)
-        whole.insert(0, "0");
-    if (body.find(',') != std::string_view::npos)
-        whole = groupThousands(whole);
-    std::string out = std::string(f.substr(0, firstDigit));
-    if (x < 0 && r != 0)
-        out.insert(0, "-");
-    out += whole;
-    if (decimals > 0)
-        out += "." + frac;
-    out += f.substr(lastDigit + 1);
-    return out;
-}
-
-std::string namedFormat(std::string_view f)
-{
-    static const std::pair<std::string_view, std::string_view> named[] = {
-            {"general date", "yyyy-mm-dd hh:nn:ss"},
-            {"long date", "yyyy-mm-dd dddd"},
-            {"medium date", "dd-mmm-yy"},
-            {"short date", "yyyy-mm-dd"},
-            {"long time", "hh:nn:ss"},
-            {"medium time", "hh:nn AM/PM"},
-            {"short time", "hh:nn"},
-            {"fixed", "0.00"},
-            {"standard", "#,##0.00"},
-            {"percent", "0.00%"},
-            {"general number", ""},
-            {"currency", "#,##0.00"},
-    };
-    for (const auto &[name, pattern] : named)
-        if (name.size() == f.size() && sqlite3_strnicmp(name.data(), f.data(), int(f.size())) == 0)
-            return std::string(pattern);
-    return std::string(f);
+    case JetFormat::Kind::Number:
+        break;
+    }
+    std::optional<double> x;
+    if (numeric)
+        x = sqlite3_value_double(argv[0]);
+    else if (type == SQLITE_TEXT) {
+        x = strictNumber(textOf(argv[0]));
+        if (!x) // a date formats as its serial number
+            if (const auto st = parseStamp(textOf(argv[0])))
+                x = double(st->days - dayZero) + double(st->seconds) / 86400.0;
+    }
+    if (!x)
+        return resultText(ctx, displayText(argv[0]));
+    resultText(ctx, format.number(*x));
 }
 
 void fnFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc < 1 || argc > 4)
-        return sqlite3_result_error(ctx, "Format expects one or two arguments", -1);
-    const int type = sqlite3_value_type(argv[0]);
-    if (type == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    const std::string fmt = argc > 1 ? namedFormat(textOf(argv[1]).substr(0, 200)) : "";
-    if (fmt.empty())
-        return resultText(ctx, displayText(argv[0]));
-    const bool numeric = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-    static const std::array<std::array<std::string_view, 3>, 3> truth
-            = {{{"yes/no", "Yes", "No"}, {"true/false", "True", "False"}, {"on/off", "On", "Off"}}};
-    for (const auto &[name, yes, no] : truth) {
-        if (fmt.size() != name.size()
-            || sqlite3_strnicmp(fmt.c_str(), name.data(), int(name.size())))
-            continue;
-        const auto x = numeric ? std::optional<double>(sqlite3_value_double(argv[0]))
-                               : strictNumber(textOf(argv[0]));
-        return resultText(ctx, !x ? displayText(argv[0]) : std::string(*x != 0 ? yes : no));
+        return sqlite3_result_error(ctx, "Format expects one to four arguments", -1);
+    int firstDay = 1, firstWeek = 1;
+    if (!firstDayArg(ctx, argc, argv, 2, firstDay) || !firstWeekArg(ctx, argc, argv, 3, firstWeek))
+        return;
+    try {
+        formatValue(ctx, argc, argv, firstDay, firstWeek);
+    } catch (const SqlError &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (const std::exception &) {
+        sqlite3_result_error_nomem(ctx);
     }
-    const bool datePattern = fmt.find_first_of("yYdDhHnNsS") != std::string::npos
-                             || (fmt.find_first_of("mM") != std::string::npos
-                                 && fmt.find_first_of("0#") == std::string::npos);
-    if (datePattern) {
-        if (auto st = numeric ? fromSerial(sqlite3_value_double(argv[0])) : dateArg(argv[0]);
-            st && inRange(*st))
-            return resultText(ctx, formatDate(*st, fmt));
-        return resultText(ctx, displayText(argv[0]));
-    }
-    std::optional<double> x;
-    if (numeric)
-        x = sqlite3_value_double(argv[0]);
-    else if (type == SQLITE_TEXT)
-        x = strictNumber(textOf(argv[0]));
-    if (!x)
-        return resultText(ctx, displayText(argv[0]));
-    resultText(ctx, formatNumber(*x, fmt));
 }
 
 // ---- aggregates --------------------------------------------------------------------------
@@ -1157,6 +1139,18 @@ void keepStep(sqlite3_context *ctx, int, sqlite3_value **argv)
     k->seen = true;
 }
 
+/// The value of a scalar subquery, which Jet refuses to pick from several rows.
+void singleStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *k = static_cast<Kept *>(sqlite3_aggregate_context(ctx, sizeof(Kept)));
+    if (!k)
+        return sqlite3_result_error_nomem(ctx);
+    if (k->seen)
+        return sqlite3_result_error(ctx, "At most one record can be returned by this subquery", -1);
+    k->value = sqlite3_value_dup(argv[0]);
+    k->seen = true;
+}
+
 void keepFinal(sqlite3_context *ctx)
 {
     auto *k = static_cast<Kept *>(sqlite3_aggregate_context(ctx, 0));
@@ -1165,6 +1159,12 @@ void keepFinal(sqlite3_context *ctx)
     sqlite3_result_value(ctx, k->value);
     sqlite3_value_free(k->value);
     k->value = nullptr;
+}
+
+int compareIgnoringCase(void *, int n1, const void *a, int n2, const void *b)
+{
+    return UnicodeCase::compare(std::string_view(static_cast<const char *>(a), std::size_t(n1)),
+                                std::string_view(static_cast<const char *>(b), std::size_t(n2)));
 }
 
 using Scalar = void (*)(sqlite3_context *, int, sqlite3_value **);
@@ -1203,6 +1203,12 @@ void registerJetFunctions(sqlite3 *db)
     scalar(db, "jet_right", -1, fnRight);
     scalar(db, "jet_mid", -1, fnMid);
     scalar(db, "jet_instr", -1, fnInstr);
+    scalar(db, "jet_replace", -1, fnReplace);
+    scalar(db, "jet_string", 2, fnString);
+    scalar(db, "jet_booltext", 1, fnBoolText);
+    scalar(db, "jet_ccur", 1, fnCcur);
+    scalar(db, "jet_datevalue", 1, fnDateValue);
+    scalar(db, "jet_dateplus", 2, fnDatePlus);
     scalar(db, "jet_ucase", 1, fnUcase);
     scalar(db, "jet_lcase", 1, fnLcase);
     scalar(db, "jet_space", 1, fnSpace);
@@ -1219,6 +1225,9 @@ void registerJetFunctions(sqlite3 *db)
     aggregate(db, "jet_varp", momentsStep, momentsFinal<false, false>);
     aggregate(db, "jet_first", keepStep<false>, keepFinal);
     aggregate(db, "jet_last", keepStep<true>, keepFinal);
+    aggregate(db, "jet_single", singleStep, keepFinal);
+    sqlite3_create_collation_v2(db, textCollation, SQLITE_UTF8, nullptr, compareIgnoringCase,
+                                nullptr);
 }
 
 void prepareJetConnection(sqlite3 *db)

@@ -15,6 +15,7 @@ void TableScope::addTable(std::string_view name, std::string_view alias)
     s.alias = std::string(alias.empty() ? name : alias);
     if (const schema::TableDef *t = m_schema.table(name)) {
         s.known = true;
+        s.table = true;
         for (const auto &c : t->columns)
             s.columns.push_back({c.name, c.type});
     }
@@ -63,6 +64,28 @@ FieldType TableScope::columnType(std::string_view qualifier, std::string_view co
 bool TableScope::knowsColumn(std::string_view qualifier, std::string_view column) const
 {
     return lookup(qualifier, column) != nullptr;
+}
+
+std::string TableScope::sourceOf(std::string_view qualifier, std::string_view column) const
+{
+    if (!qualifier.empty()) {
+        const Source *s = find(qualifier);
+        return s ? s->alias : std::string();
+    }
+    for (const auto &s : m_sources) {
+        if (!s.known)
+            return {};
+        for (const auto &c : s.columns)
+            if (equalsIgnoreCase(c.name, column))
+                return s.alias;
+    }
+    return {};
+}
+
+bool TableScope::isKnownTable(std::string_view alias) const
+{
+    const Source *s = find(alias);
+    return s && s->table;
 }
 
 bool TableScope::expandStar(std::string_view qualifier,

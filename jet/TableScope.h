@@ -28,6 +28,11 @@ public:
     /// Unknown when the column is not found (or the table is not in the schema).
     FieldType columnType(std::string_view qualifier, std::string_view column) const;
     bool knowsColumn(std::string_view qualifier, std::string_view column) const;
+    /// The alias of the source of this scope (not an outer one) that supplies the column;
+    /// empty when none does or the sources are not all known.
+    std::string sourceOf(std::string_view qualifier, std::string_view column) const;
+    /// Whether the alias names a table of the schema (not a derived table) in this scope.
+    bool isKnownTable(std::string_view alias) const;
     /// The columns `qualifier.*` (or `*` for an empty qualifier) stands for, as (alias, name);
     /// false when a source is not in the schema.
     bool expandStar(std::string_view qualifier,
@@ -39,6 +44,7 @@ private:
         std::string alias;
         std::vector<OutputColumn> columns;
         bool known = false;
+        bool table = false;
     };
     const Source *find(std::string_view alias) const;
     const OutputColumn *lookup(std::string_view qualifier, std::string_view column) const;

@@ -10,9 +10,33 @@
 
 namespace ko::jet::test {
 
-int runJetFuzzInput(const std::uint8_t *data, std::size_t size)
+namespace {
+
+JetTestDatabase &fuzzDatabase()
 {
     static JetTestDatabase database;
+    [[maybe_unused]] static const bool seeded = [] {
+        database.exec("INSERT INTO DQ VALUES (1,'North',0), (2,'Ünïcode',1)");
+        database.exec("INSERT INTO KH (ID, MC, DQID, ZT, JoinDate, LastVisit, Amount, Memo) VALUES"
+                      " (1,'Alpha',1,-1,'2024-05-01 00:00:00','2024-05-01 10:00:00',10.5,'x'),"
+                      " (2,'beta',2,0,NULL,'1899-12-30 07:00:00',-0.5,NULL)");
+        database.exec("INSERT INTO Crm_LinkMan VALUES (1,1,'Li','123'), (2,1,'Wang',NULL)");
+        return true;
+    }();
+    return database;
+}
+
+// Bounds the work of one statement, so that a slow query reads as the client's, not a hang.
+int stopLongRuns(void *steps)
+{
+    return ++*static_cast<int *>(steps) > 2000;
+}
+
+} // namespace
+
+int runJetFuzzInput(const std::uint8_t *data, std::size_t size)
+{
+    JetTestDatabase &database = fuzzDatabase();
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     Translation t;
     try {
@@ -24,6 +48,15 @@ int runJetFuzzInput(const std::uint8_t *data, std::size_t size)
     const int rc
             = sqlite3_prepare_v2(database.db(), t.sql.c_str(), int(t.sql.size()), &stmt, nullptr);
     const std::string error = rc == SQLITE_OK ? "" : sqlite3_errmsg(database.db());
+    // Reading statements run too, so that the registered functions see what the fuzzer makes
+    // of their arguments; the rows themselves do not matter.
+    if (stmt && sqlite3_stmt_readonly(stmt)) {
+        int steps = 0;
+        sqlite3_progress_handler(database.db(), 100, stopLongRuns, &steps);
+        for (int row = 0; row < 20 && sqlite3_step(stmt) == SQLITE_ROW; ++row) {
+        }
+        sqlite3_progress_handler(database.db(), 0, nullptr, nullptr);
+    }
     sqlite3_finalize(stmt);
     // Unknown names and misuse of aggregates are the client's fault; a syntax error in what we
     // wrote is ours.

@@ -9,12 +9,12 @@ namespace ko::jet::test {
 
 namespace {
 
-const char *sqliteType(FieldType t)
+std::string sqliteType(FieldType t, const std::string &collation)
 {
     switch (t) {
     case FieldType::Text:
     case FieldType::Memo:
-        return "TEXT COLLATE NOCASE";
+        return "TEXT COLLATE " + collation;
     case FieldType::Float:
     case FieldType::Decimal:
         return "REAL";
@@ -45,7 +45,7 @@ const schema::SchemaCatalog &JetTestDatabase::catalog()
     return c;
 }
 
-JetTestDatabase::JetTestDatabase()
+JetTestDatabase::JetTestDatabase(const std::string &textCollation)
     : m_translator(catalog())
 {
     if (sqlite3_open(":memory:", &m_db) != SQLITE_OK)
@@ -54,7 +54,8 @@ JetTestDatabase::JetTestDatabase()
     for (const auto &t : catalog().tables()) {
         std::string sql = "CREATE TABLE \"" + t.name + "\" (";
         for (std::size_t i = 0; i < t.columns.size(); ++i)
-            sql += (i ? ", \"" : "\"") + t.columns[i].name + "\" " + sqliteType(t.columns[i].type);
+            sql += (i ? ", \"" : "\"") + t.columns[i].name + "\" "
+                   + sqliteType(t.columns[i].type, textCollation);
         exec(sql + ", PRIMARY KEY (\"" + t.key.front() + "\"))");
     }
 }

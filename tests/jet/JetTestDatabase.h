@@ -12,11 +12,12 @@ namespace ko::jet::test {
 
 /// A small catalogue shaped like the system's own tables (customers, regions, levels,
 /// contacts) and an in-memory SQLite database holding them, stored the way the server stores
-/// data: text COLLATE NOCASE, yes/no as -1/0, dates as 'YYYY-MM-DD HH:MM:SS' text.
+/// data: yes/no as -1/0, dates as 'YYYY-MM-DD HH:MM:SS' text, text columns with the given
+/// collation (NOCASE as in files made before jet::textCollation, or that one).
 class JetTestDatabase
 {
 public:
-    JetTestDatabase();
+    explicit JetTestDatabase(const std::string &textCollation = "NOCASE");
     ~JetTestDatabase();
     JetTestDatabase(const JetTestDatabase &) = delete;
     JetTestDatabase &operator=(const JetTestDatabase &) = delete;

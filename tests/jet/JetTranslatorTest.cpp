@@ -288,6 +288,72 @@ TEST_F(JetTranslatorTest, RefusesWhatItCannotTranslateWithAClearMessage)
     }
 }
 
+std::string repeated(const std::string &first, const std::string &each, int n,
+                     const std::string &last = {})
+{
+    std::string out = first;
+    for (int i = 0; i < n; ++i)
+        out += each;
+    return out + last;
+}
+
+/// Scalar subqueries, each the first operand of a chain of `length` additions.
+std::string nestedChains(int depth, int length)
+{
+    return depth == 0 ? "1"
+                      : "(select " + repeated(nestedChains(depth - 1, length), "+1", length) + ")";
+}
+
+// Operator chains are read in a loop but nest one level per operator in the tree; no input may
+// take the stack down, and nothing a client really writes is refused on the way.
+TEST_F(JetTranslatorTest, DeepAndWideTextsAreRefusedWithAMessage)
+{
+    const std::pair<std::string, std::string> refused[] = {
+            {repeated("select 1", "+1", 12000), "too complex"},
+            {repeated("select 1", "-1", 12000), "too complex"},
+            {repeated("select 1", "*1", 5000), "too complex"},
+            {repeated("select 2", "^2", 5000), "too complex"},
+            {repeated("select 'a'", " & 'a'", 5000), "too complex"},
+            {repeated("select ID from KH where ID=1", " or ID=1", 5000), "too complex"},
+            {repeated("select ID from KH where ID=1", " and ID=1", 5000), "too complex"},
+            {repeated("select 1", "=1", 5000), "too complex"},
+            {repeated("select ID from KH where MC", " is null", 5000), "too complex"},
+            {repeated("select ID from KH where MC", " like 'a'", 5000), "too complex"},
+            {repeated("select 1", " mod 1", 5000), "too complex"},
+            {repeated("select 1", " between 1 and 1", 5000), "too complex"},
+            {repeated("select 1", " in (1)", 5000), "too complex"},
+            {repeated("select ", "not ", 5000, "1"), "nested too deeply"},
+            {repeated("select ", "- ", 5000, "1"), "nested too deeply"},
+            {repeated("select ", "abs(", 5000, "1") + std::string(5000, ')'), "nested too deeply"},
+            {repeated("select ", "(select ", 5000, "1") + std::string(5000, ')'),
+             "nested too deeply"},
+            {repeated("select * from KH", " inner join DQ on 1=1", 5000), "too complex"},
+            {repeated("select * from KH", " inner join DQ on 1=1", 70), "tables"},
+            // three subqueries of 150 levels each are not deep one by one, but in one another
+            {"select " + nestedChains(3, 150), "too complex"},
+            {repeated("select ID", ", ID", 5000, " from KH"), "Too many columns"},
+            {repeated("select ID from KH order by ID", ", ID", 5000), "Too many ORDER BY"},
+            {repeated("select ID from KH group by ID", ", ID", 5000), "Too many GROUP BY"},
+            {repeated("select ID from KH", ", DQ", 100), "tables"},
+            {repeated("select 1", " union select 1", 1000), "Too many UNION"},
+    };
+    for (const auto &[jet, message] : refused) {
+        try {
+            const Translation t = db.translate(jet);
+            ADD_FAILURE() << "translated: " << jet.substr(0, 80) << " -> " << t.sql.substr(0, 80);
+        } catch (const SqlError &e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos)
+                    << jet.substr(0, 80) << " -> " << e.what();
+        }
+    }
+    // long but ordinary texts still run
+    expectRows(repeated("select 1", "+1", 299), {"300"});
+    expectRows(repeated("select 'a'", " & 'b'", 299), {"a" + std::string(299, 'b')});
+    expectRows(repeated("select count(*) from KH where ID=0", " or ID=1", 300), {"1"});
+    expectRows(repeated("select count(*) from KH where ID in (0", ",1", 50000, ")"), {"1"});
+    expectRows(repeated("select 1", " union select 1", 400), {"1"});
+}
+
 TEST_F(JetTranslatorTest, PostgresIsRefusedForNow)
 {
     const JetTranslator pg(JetTestDatabase::catalog(), Dialect::Postgres);

@@ -1,0 +1,1 @@
+select Format(1.5661112106E-16,'Scientific'), Format(48.14251,'.###'), Format(#01/10/2003 7:00:00 PM#,'hh:nn a/p'), Format(-5,'0;(0);"z";"n"'), Format(#2006-11-22#,'dddd ww q y',6,3)

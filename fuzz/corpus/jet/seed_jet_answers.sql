@@ -1,0 +1,1 @@
+select distinctrow K.MC, (select L.Name from Crm_LinkMan L where L.KHID = K.ID), CCur(0.55222), CStr(K.ZT), DateValue(K.LastVisit), #01/02/2003# + #7:00:00 AM# from KH K inner join Crm_LinkMan L on L.KHID = K.ID where K.MC like 'ünï%'

@@ -1,0 +1,1 @@
+select DatePart('ww',#11/22/2006#,6,3), Weekday(#2024-05-05#,2), DateDiff('ww',#2024-05-04#,#2024-05-12#,2,2), InStr(1,'abc','B',1), String(3,'x'), Replace('aXbx','x','-',1,-1,1)
