@@ -14,6 +14,14 @@ public:
     {}
 };
 
+/// The server cannot be reached, or the connection to it was lost: nothing was done there, and
+/// only a new connection can go on.
+class ConnectionError : public Error
+{
+public:
+    using Error::Error;
+};
+
 /// A query text or statement the database (or the dialect translator) refused.
 class SqlError : public Error
 {

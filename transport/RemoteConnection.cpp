@@ -35,6 +35,9 @@ void RemoteConnection::connect(const std::string &host, int port, const std::str
                                std::chrono::milliseconds timeout)
 {
     disconnect();
+    m_host = host;
+    m_port = port;
+    m_className = className;
     grpc::ChannelArguments args;
     args.SetMaxReceiveMessageSize(512 * 1024 * 1024);
     args.SetMaxSendMessageSize(512 * 1024 * 1024);
@@ -46,7 +49,7 @@ void RemoteConnection::connect(const std::string &host, int port, const std::str
     m_channel = grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), args);
     if (!waitUntilReady(*m_channel, std::chrono::system_clock::now() + timeout)) {
         m_channel.reset();
-        throw Error("Cannot connect to the server at " + target);
+        throw ConnectionError("Cannot connect to the server at " + target);
     }
     m_stub = wire::DataService::NewStub(m_channel);
     m_context = std::make_unique<grpc::ClientContext>();
@@ -59,6 +62,13 @@ void RemoteConnection::connect(const std::string &host, int port, const std::str
         disconnect();
         throw;
     }
+}
+
+void RemoteConnection::reconnect(std::chrono::milliseconds timeout)
+{
+    if (m_host.empty())
+        throw ConnectionError("Not connected to the server");
+    connect(std::string(m_host), m_port, std::string(m_className), timeout);
 }
 
 void RemoteConnection::disconnect()
@@ -77,12 +87,12 @@ void RemoteConnection::disconnect()
 wire::Response RemoteConnection::send(wire::Request request)
 {
     if (!m_stream)
-        throw Error("Not connected to the server");
+        throw ConnectionError("Not connected to the server");
     request.set_id(m_nextId++);
     wire::Response response;
     if (!m_stream->Write(request) || !m_stream->Read(&response)) {
         disconnect();
-        throw Error("The connection to the server was lost");
+        throw ConnectionError("The connection to the server was lost");
     }
     return response;
 }

@@ -36,6 +36,9 @@ public:
     /// Connects and creates the module of the named class (ProgID or class GUID).
     void connect(const std::string &host, int port, const std::string &className = DatasClass,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    /// Connects again to the server of the last connect, with a new module of the same class
+    /// (whatever the old module held is gone).
+    void reconnect(std::chrono::milliseconds timeout);
     void disconnect();
     bool isConnected() const { return m_stream != nullptr; }
 
@@ -68,6 +71,9 @@ private:
     std::unique_ptr<grpc::ClientContext> m_context;
     std::unique_ptr<grpc::ClientReaderWriter<wire::Request, wire::Response>> m_stream;
     std::uint64_t m_nextId = 1;
+    std::string m_host;
+    int m_port = DefaultPort;
+    std::string m_className;
 };
 
 } // namespace ko::transport

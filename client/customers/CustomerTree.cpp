@@ -48,14 +48,14 @@ TCustomerTree::TCustomerTree(QTreeWidget &tree, ClientDataSet &treeData, QObject
     , m_treeData(treeData)
     , m_images(TMainIcons::TreeImages())
 {
-    connect(&m_tree, &QTreeWidget::itemExpanded, this, Guarded([this](QTreeWidgetItem *node) {
+    connect(&m_tree, &QTreeWidget::itemExpanded, this, guarded([this](QTreeWidgetItem *node) {
         LoadChildren(node);
         UpdateImages();
     }));
     connect(&m_tree, &QTreeWidget::itemCollapsed, this,
-            Guarded(this, &TCustomerTree::UpdateImages));
+            guarded(this, &TCustomerTree::UpdateImages));
     connect(&m_tree, &QTreeWidget::currentItemChanged, this,
-            Guarded(this, &TCustomerTree::UpdateImages));
+            guarded(this, &TCustomerTree::UpdateImages));
 }
 
 void TCustomerTree::Build()

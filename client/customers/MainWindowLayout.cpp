@@ -252,11 +252,11 @@ void TMainWindowLayout::onTriggered(const QString &entry, const QString &toolBut
                                     const std::function<void()> &handler) const
 {
     if (entry.isEmpty()) {
-        QObject::connect(button(toolButton), &QToolButton::clicked, &m_window, Guarded(handler));
+        QObject::connect(button(toolButton), &QToolButton::clicked, &m_window, guarded(handler));
         return;
     }
     QAction *source = action(entry);
-    QObject::connect(source, &QAction::triggered, &m_window, Guarded(handler));
+    QObject::connect(source, &QAction::triggered, &m_window, guarded(handler));
     if (toolButton.isEmpty())
         return;
     // The button is another way to the entry: it goes through the entry and follows its right.

@@ -74,7 +74,7 @@ void TfrmStart::setAboutMode(bool about)
 void TfrmStart::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    CentreOnScreen(*this);
+    centreOnScreen(*this);
 }
 
 void TfrmStart::paintEvent(QPaintEvent *)

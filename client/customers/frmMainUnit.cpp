@@ -11,6 +11,7 @@
 #include "client/export/GridExport.h"
 #include "client/forms/FindPublic.h"
 #include "client/print/GridPrinter.h"
+#include "client/session/ConnectionKeeper.h"
 #include "client/session/Dm.h"
 #include "client/session/Global.h"
 #include "client/session/NetCardInfo.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -95,10 +97,12 @@ TfrmMain::TfrmMain(QWidget *parent)
     m_layout->tabs->setCurrentIndex(0);
     openCustomers();
     m_tree->Build();
+    m_keeper = new ConnectionKeeper(this);
+    connect(m_keeper, &ConnectionKeeper::reconnected, this, guarded(this, &TfrmMain::Reopen));
     connect(m_layout->tabs, &QTabBar::currentChanged, this,
-            Guarded(this, &TfrmMain::RefreshFollowUps));
+            guarded(this, &TfrmMain::RefreshFollowUps));
     connect(m_layout->tree, &QTreeWidget::itemDoubleClicked, this,
-            Guarded([this] { NarrowToNode(m_layout->tree->currentItem()); }));
+            guarded([this] { NarrowToNode(m_layout->tree->currentItem()); }));
 }
 
 TfrmMain::~TfrmMain()
@@ -131,11 +135,11 @@ void TfrmMain::connectActions()
     l.onTriggered("mnuAcount", "", [] { ShowModalForm<TfrmZTManager>(); });
     l.onTriggered("menuFile_Print", "btnPrint",
                   [this] { TGridPrinter::Run(*m_layout->customerGrid, windowTitle(), this); });
-    connect(l.btnDelete, &QPushButton::clicked, this, Guarded(this, &TfrmMain::DeleteFollowUp));
+    connect(l.btnDelete, &QPushButton::clicked, this, guarded(this, &TfrmMain::DeleteFollowUp));
     // Ctrl alone: Ctrl+Shift+F and the like are not this key.
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, Guarded(this, &TfrmMain::FindCustomer));
-    connect(l.treeClose, &QToolButton::clicked, this, Guarded(this, &TfrmMain::ToggleTree));
+    connect(find, &QShortcut::activated, this, guarded(this, &TfrmMain::FindCustomer));
+    connect(l.treeClose, &QToolButton::clicked, this, guarded(this, &TfrmMain::ToggleTree));
     connect(l.customerGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         m_layout->popGrid->popup(m_layout->customerGrid->viewport()->mapToGlobal(at));
     });
@@ -198,8 +202,20 @@ void TfrmMain::NarrowToNode(QTreeWidgetItem *node)
     const std::optional<QString> condition = TCustomerTree::ConditionFor(node);
     if (!condition)
         return;
-    // A failed query leaves the list closed; it says nothing.
-    sql::RunSql(Data().Kh(), TCustomerTree::CustomerQuery(*condition).toStdString(), true);
+    // A failed query leaves the list closed; it says nothing, unless the server is gone.
+    if (!sql::RunSql(Data().Kh(), TCustomerTree::CustomerQuery(*condition).toStdString(), true))
+        Data().RequireConnection();
+}
+
+void TfrmMain::Reopen()
+{
+    // The new module holds none of the old cursors: the list reads its query again, keeping
+    // the narrowing the user made, and the follow-up tab its records.
+    ClientDataSet &kh = Data().Kh();
+    kh.close();
+    kh.open();
+    RefreshFollowUps();
+    statusBar()->showMessage(QStringLiteral("已重新连接到服务器"), ReconnectedNoticeMs);
 }
 
 void TfrmMain::RefreshFollowUps()
@@ -275,7 +291,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         return;
     }
     m_closed = true;
-    RunGuarded([] { Data().disconnectAll(); });
+    runGuarded([] { Data().disconnectAll(); });
     event->accept();
     emit closed();
 }

@@ -11,6 +11,7 @@ class QTreeWidgetItem;
 namespace ko::client {
 
 class TCustomerTree;
+class ConnectionKeeper;
 class TMainWindowLayout;
 
 /// The client's main window: the customer list narrowed by the region and classification
@@ -22,6 +23,7 @@ class TfrmMain : public QMainWindow
 
 public:
     static constexpr const char *ProductTitle = "Korin客户管理软件";
+    static constexpr int ReconnectedNoticeMs = 10000;
 
     /// Loads the user's rights, opens the customer list and builds the tree; the data module
     /// and the session object must exist and the user must have logged in.
@@ -35,6 +37,8 @@ public:
     void NarrowToNode(QTreeWidgetItem *node);
     /// Reopens the follow-up records of the current tab for the current customer.
     void RefreshFollowUps();
+    /// Opens again what the window shows, once the session is connected anew.
+    void Reopen();
     void DeleteCustomer();
     void DeleteFollowUp();
     /// The find dialog over the customer list, while the list is open.
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<TMainWindowLayout> m_layout;
     std::unique_ptr<TCustomerTree> m_tree;
     DataSetEvents m_savedKhEvents;
+    ConnectionKeeper *m_keeper = nullptr;
     bool m_closed = false;
 };
 

@@ -13,7 +13,7 @@ DbButtonEdit::DbButtonEdit(QWidget *parent)
     m_button->setText(QStringLiteral("…"));
     m_button->setCursor(Qt::ArrowCursor);
     m_button->setFocusPolicy(Qt::NoFocus);
-    connect(m_button, &QToolButton::clicked, this, Guarded(this, &DbButtonEdit::buttonClicked));
+    connect(m_button, &QToolButton::clicked, this, guarded(this, &DbButtonEdit::buttonClicked));
 }
 
 void DbButtonEdit::resizeEvent(QResizeEvent *event)

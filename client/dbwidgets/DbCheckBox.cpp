@@ -13,7 +13,7 @@ DbCheckBox::DbCheckBox(const QString &text, QWidget *parent)
     : QCheckBox(text, parent)
     , m_link(this)
 {
-    connect(&m_link, &FieldDataLink::refresh, this, Guarded(this, &DbCheckBox::loadField));
+    connect(&m_link, &FieldDataLink::refresh, this, guarded(this, &DbCheckBox::loadField));
     loadField();
 }
 

@@ -15,8 +15,8 @@ DbComboBox::DbComboBox(QWidget *parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    connect(&m_link, &FieldDataLink::refresh, this, Guarded(this, &DbComboBox::loadField));
-    connect(this, &QComboBox::currentTextChanged, this, Guarded(this, &DbComboBox::writeText));
+    connect(&m_link, &FieldDataLink::refresh, this, guarded(this, &DbComboBox::loadField));
+    connect(this, &QComboBox::currentTextChanged, this, guarded(this, &DbComboBox::writeText));
     loadField();
 }
 

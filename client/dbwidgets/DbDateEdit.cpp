@@ -23,8 +23,8 @@ DbDateEdit::DbDateEdit(QWidget *parent)
     setMinimumDate(nullDate());
     // A blank, not an empty text: Qt shows no special text when it is empty.
     setSpecialValueText(QStringLiteral(" "));
-    connect(&m_link, &FieldDataLink::refresh, this, Guarded(this, &DbDateEdit::loadField));
-    connect(this, &QDateEdit::dateChanged, this, Guarded(this, &DbDateEdit::writeDate));
+    connect(&m_link, &FieldDataLink::refresh, this, guarded(this, &DbDateEdit::loadField));
+    connect(this, &QDateEdit::dateChanged, this, guarded(this, &DbDateEdit::writeDate));
     loadField();
 }
 
@@ -84,7 +84,7 @@ void DbDateEdit::keyPressEvent(QKeyEvent *event)
     const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
     const bool wholeText = lineEdit()->selectedText() == lineEdit()->text();
     if (erase && wholeText && canModify()) {
-        RunGuarded([this] { clearDate(); });
+        runGuarded([this] { clearDate(); });
         event->accept();
         return;
     }

@@ -15,10 +15,10 @@ DbEdit::DbEdit(QWidget *parent)
     : QLineEdit(parent)
     , m_link(this)
 {
-    connect(&m_link, &FieldDataLink::refresh, this, Guarded(this, &DbEdit::loadField));
-    connect(this, &QLineEdit::textEdited, this, Guarded(this, &DbEdit::writeText));
+    connect(&m_link, &FieldDataLink::refresh, this, guarded(this, &DbEdit::loadField));
+    connect(this, &QLineEdit::textEdited, this, guarded(this, &DbEdit::writeText));
     // The field may normalise what was typed ("1.5" in a "0.00" field): show its text again.
-    connect(this, &QLineEdit::editingFinished, this, Guarded(this, &DbEdit::loadField));
+    connect(this, &QLineEdit::editingFinished, this, guarded(this, &DbEdit::loadField));
     loadField();
 }
 
@@ -56,13 +56,13 @@ void DbEdit::writeText(const QString &typed)
 void DbEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    RunGuarded([this] { loadField(); });
+    runGuarded([this] { loadField(); });
 }
 
 void DbEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    RunGuarded([this] { loadField(); });
+    runGuarded([this] { loadField(); });
 }
 
 } // namespace ko::client

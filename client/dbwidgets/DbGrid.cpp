@@ -54,20 +54,20 @@ DbGrid::DbGrid(QWidget *parent)
     titles->setSectionsMovable(true);
     titles->setHighlightSections(false);
     titles->setDefaultAlignment(Qt::Alignment(int(Qt::AlignCenter) | Qt::TextWordWrap));
-    connect(titles, &QHeaderView::sectionClicked, this, Guarded(this, &DbGrid::onTitleClicked));
-    connect(titles, &QHeaderView::sectionResized, this, Guarded(this, &DbGrid::onSectionResized));
+    connect(titles, &QHeaderView::sectionClicked, this, guarded(this, &DbGrid::onTitleClicked));
+    connect(titles, &QHeaderView::sectionResized, this, guarded(this, &DbGrid::onSectionResized));
     connect(titles, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
-    connect(titles, &QHeaderView::sectionMoved, this, Guarded(this, &DbGrid::fillWidth));
+    connect(titles, &QHeaderView::sectionMoved, this, guarded(this, &DbGrid::fillWidth));
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
             qOverload<>(&QWidget::update));
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, Guarded(this, &DbGrid::syncToDataSet));
+    connect(m_model, &QAbstractItemModel::modelReset, this, guarded(this, &DbGrid::syncToDataSet));
     connect(m_model, &QAbstractItemModel::modelReset, m_footer,
-            Guarded(m_footer, &DbGridFooter::recompute));
+            guarded(m_footer, &DbGridFooter::recompute));
     connect(m_model, &QAbstractItemModel::dataChanged, m_footer,
-            Guarded(m_footer, &DbGridFooter::recompute));
+            guarded(m_footer, &DbGridFooter::recompute));
     connect(this, &QAbstractItemView::doubleClicked, this,
-            Guarded(this, &DbGrid::recordDoubleClicked));
+            guarded(this, &DbGrid::recordDoubleClicked));
     m_footer->hide();
 }
 
@@ -79,9 +79,9 @@ void DbGrid::setDataSource(DataSource *source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (source) {
-        connect(source, &DataSource::scrolled, this, Guarded(this, &DbGrid::syncToDataSet));
-        connect(source, &DataSource::activeChanged, this, Guarded(this, &DbGrid::refreshColumns));
-        connect(source, &DataSource::dataSetReplaced, this, Guarded(this, &DbGrid::refreshColumns));
+        connect(source, &DataSource::scrolled, this, guarded(this, &DbGrid::syncToDataSet));
+        connect(source, &DataSource::activeChanged, this, guarded(this, &DbGrid::refreshColumns));
+        connect(source, &DataSource::dataSetReplaced, this, guarded(this, &DbGrid::refreshColumns));
     }
     m_model->setDataSource(source);
     refreshColumns();
@@ -90,7 +90,7 @@ void DbGrid::setDataSource(DataSource *source)
 DbGridColumn *DbGrid::makeColumn(const QString &fieldName)
 {
     auto *c = new DbGridColumn(*this, fieldName);
-    connect(c, &DbGridColumn::changed, this, Guarded(this, &DbGrid::onColumnChanged));
+    connect(c, &DbGridColumn::changed, this, guarded(this, &DbGrid::onColumnChanged));
     return c;
 }
 
@@ -264,7 +264,7 @@ void DbGrid::changeEvent(QEvent *event)
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
         // After the title bar has taken the new font too: it resets its sections then.
         QMetaObject::invokeMethod(
-                this, [this] { RunGuarded([this] { applyLayout(); }); }, Qt::QueuedConnection);
+                this, [this] { runGuarded([this] { applyLayout(); }); }, Qt::QueuedConnection);
     }
 }
 
@@ -371,7 +371,7 @@ void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     // A refused move (a post that failed) puts the selection back on the dataset's row.
     if (ds->recNo() != current.row() + 1)
         QMetaObject::invokeMethod(
-                this, [this] { RunGuarded([this] { syncToDataSet(); }); }, Qt::QueuedConnection);
+                this, [this] { runGuarded([this] { syncToDataSet(); }); }, Qt::QueuedConnection);
 }
 
 } // namespace ko::client

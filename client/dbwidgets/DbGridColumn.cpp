@@ -35,9 +35,10 @@ QString DbGridColumn::title() const
 {
     if (!m_title.isEmpty())
         return m_title;
+    // A dataset that could not open has no fields: the title stays the one last shown.
     if (const Field *f = field())
-        return QString::fromStdString(f->displayLabel());
-    return m_fieldName;
+        m_lastLabel = QString::fromStdString(f->displayLabel());
+    return m_lastLabel.isEmpty() ? m_fieldName : m_lastLabel;
 }
 
 void DbGridColumn::setTitle(const QString &title)

@@ -63,6 +63,7 @@ private:
     QString m_fieldName;
     QString m_title;
     int m_width = 0;
+    mutable QString m_lastLabel; // the field's label when last known
     bool m_visible = true;
     bool m_readOnly = false;
     SortMarker m_sortMarker = SortMarker::None;

@@ -26,16 +26,16 @@ void DbGridModel::setDataSource(DataSource *source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (source) {
-        connect(source, &DataSource::dataSetReplaced, this, Guarded(this, &DbGridModel::reload));
-        connect(source, &DataSource::activeChanged, this, Guarded(this, &DbGridModel::reload));
+        connect(source, &DataSource::dataSetReplaced, this, guarded(this, &DbGridModel::reload));
+        connect(source, &DataSource::activeChanged, this, guarded(this, &DbGridModel::reload));
         connect(source, &DataSource::dataSetChanged, this,
-                Guarded(this, &DbGridModel::onDataSetChanged));
+                guarded(this, &DbGridModel::onDataSetChanged));
         connect(source, &DataSource::recordChanged, this,
-                Guarded(this, &DbGridModel::onRecordChanged));
+                guarded(this, &DbGridModel::onRecordChanged));
         connect(source, &DataSource::stateChanged, this,
-                Guarded(this, &DbGridModel::onStateChanged));
-        connect(source, &DataSource::scrolled, this, Guarded(this, &DbGridModel::syncRowCount));
-        connect(source, &QObject::destroyed, this, Guarded(this, &DbGridModel::reload));
+                guarded(this, &DbGridModel::onStateChanged));
+        connect(source, &DataSource::scrolled, this, guarded(this, &DbGridModel::syncRowCount));
+        connect(source, &QObject::destroyed, this, guarded(this, &DbGridModel::reload));
     }
     reload();
 }

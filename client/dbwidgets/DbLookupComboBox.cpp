@@ -28,8 +28,8 @@ DbLookupComboBox::DbLookupComboBox(QWidget *parent)
     , m_link(this)
 {
     setEditable(false);
-    connect(&m_link, &FieldDataLink::refresh, this, Guarded(this, &DbLookupComboBox::loadField));
-    connect(this, &QComboBox::activated, this, Guarded(this, &DbLookupComboBox::writeKey));
+    connect(&m_link, &FieldDataLink::refresh, this, guarded(this, &DbLookupComboBox::loadField));
+    connect(this, &QComboBox::activated, this, guarded(this, &DbLookupComboBox::writeKey));
     loadField();
 }
 
@@ -46,13 +46,13 @@ void DbLookupComboBox::setListSource(DataSource *source)
     m_listSource = source;
     if (source) {
         connect(source, &DataSource::dataSetReplaced, this,
-                Guarded(this, &DbLookupComboBox::loadList));
+                guarded(this, &DbLookupComboBox::loadList));
         connect(source, &DataSource::activeChanged, this,
-                Guarded(this, &DbLookupComboBox::loadList));
+                guarded(this, &DbLookupComboBox::loadList));
         connect(source, &DataSource::dataSetChanged, this,
-                Guarded(this, &DbLookupComboBox::loadList));
+                guarded(this, &DbLookupComboBox::loadList));
         connect(source, &DataSource::recordChanged, this,
-                Guarded(this, &DbLookupComboBox::loadList));
+                guarded(this, &DbLookupComboBox::loadList));
     }
     loadList();
 }

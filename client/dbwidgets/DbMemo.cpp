@@ -11,8 +11,8 @@ DbMemo::DbMemo(QWidget *parent)
     : QPlainTextEdit(parent)
     , m_link(this)
 {
-    connect(&m_link, &FieldDataLink::refresh, this, Guarded(this, &DbMemo::loadField));
-    connect(this, &QPlainTextEdit::textChanged, this, Guarded(this, &DbMemo::writeText));
+    connect(&m_link, &FieldDataLink::refresh, this, guarded(this, &DbMemo::loadField));
+    connect(this, &QPlainTextEdit::textChanged, this, guarded(this, &DbMemo::writeText));
     loadField();
 }
 

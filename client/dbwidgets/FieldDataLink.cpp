@@ -28,17 +28,17 @@ void FieldDataLink::attach()
     if (!m_source)
         return;
     connect(m_source, &DataSource::dataSetReplaced, this,
-            Guarded(this, &FieldDataLink::requestRefresh));
+            guarded(this, &FieldDataLink::requestRefresh));
     connect(m_source, &DataSource::activeChanged, this,
-            Guarded(this, &FieldDataLink::requestRefresh));
+            guarded(this, &FieldDataLink::requestRefresh));
     connect(m_source, &DataSource::dataSetChanged, this,
-            Guarded(this, &FieldDataLink::requestRefresh));
-    connect(m_source, &DataSource::scrolled, this, Guarded(this, &FieldDataLink::requestRefresh));
+            guarded(this, &FieldDataLink::requestRefresh));
+    connect(m_source, &DataSource::scrolled, this, guarded(this, &FieldDataLink::requestRefresh));
     connect(m_source, &DataSource::stateChanged, this,
-            Guarded(this, &FieldDataLink::requestRefresh));
+            guarded(this, &FieldDataLink::requestRefresh));
     connect(m_source, &DataSource::recordChanged, this,
-            Guarded(this, &FieldDataLink::onRecordChanged));
-    connect(m_source, &QObject::destroyed, this, Guarded(this, &FieldDataLink::requestRefresh));
+            guarded(this, &FieldDataLink::onRecordChanged));
+    connect(m_source, &QObject::destroyed, this, guarded(this, &FieldDataLink::requestRefresh));
 }
 
 void FieldDataLink::setFieldName(const QString &name)

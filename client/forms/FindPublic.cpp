@@ -64,10 +64,10 @@ TfrmFindPublic::TfrmFindPublic(DbGrid &grid, ClientDataSet &dataSet, QWidget *pa
     setStart({});
     edtName->setFocus();
     connect(edtName, &QLineEdit::returnPressed, this,
-            Guarded(this, &TfrmFindPublic::edtNameReturn));
+            guarded(this, &TfrmFindPublic::edtNameReturn));
     connect(edtCaption, &QComboBox::currentIndexChanged, edtField, &QComboBox::setCurrentIndex);
-    connect(btOk, &QPushButton::clicked, this, Guarded(this, &TfrmFindPublic::btOkClick));
-    connect(btReplace, &QPushButton::clicked, this, Guarded(this, &TfrmFindPublic::btReplaceClick));
+    connect(btOk, &QPushButton::clicked, this, guarded(this, &TfrmFindPublic::btOkClick));
+    connect(btReplace, &QPushButton::clicked, this, guarded(this, &TfrmFindPublic::btReplaceClick));
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -69,7 +69,7 @@ void TGridPrinter::Preview(QWidget *parent)
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         dialog.resize(screen->availableGeometry().size() * 0.85);
     QObject::connect(
-            &dialog, &QPrintPreviewDialog::paintRequested, &dialog, Guarded([this](QPrinter *p) {
+            &dialog, &QPrintPreviewDialog::paintRequested, &dialog, guarded([this](QPrinter *p) {
                 if (!Print(*p))
                     ShowMessageBox(QStringLiteral("打印时发生错误，请确保打印机可用、文件路径"
                                                   "正确且没被锁定！"),

@@ -100,6 +100,12 @@ std::string TData::GetServerDate()
     return m_cn.invoke("GetServerDate").toText();
 }
 
+void TData::RequireConnection()
+{
+    if (!m_cn.isConnected())
+        throw ConnectionError("Not connected to the server");
+}
+
 int TData::ConnectAct(int dataBaseType, const std::string &accountNo)
 {
     return int(m_cn.invoke("ConnectAct",

@@ -30,6 +30,9 @@ public:
     transport::RemoteConnection &CnBb() { return m_cnBb; }
     /// Both connections go when the main window closes.
     void disconnectAll();
+    /// Throws ko::ConnectionError when the connection to the server is gone: for callers whose
+    /// own failures are silent, so that a lost server is still said.
+    void RequireConnection();
 
     /// A dataset of the module by name, without regard to case; throws ko::Error when unknown.
     ClientDataSet &dataSet(std::string_view name) const;

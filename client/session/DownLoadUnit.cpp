@@ -72,7 +72,7 @@ void TfrmDownLoad::buildControls()
     layout->addLayout(buttons);
     layout->addWidget(ProgressBar);
 
-    connect(btnUpgrade, &QPushButton::clicked, this, Guarded(this, &TfrmDownLoad::btnUpgradeClick));
+    connect(btnUpgrade, &QPushButton::clicked, this, guarded(this, &TfrmDownLoad::btnUpgradeClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

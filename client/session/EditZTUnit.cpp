@@ -23,7 +23,7 @@ TEditZTFrm::TEditZTFrm(DataSource *accounts, QWidget *parent)
     setObjectName(QStringLiteral("EditZTFrm"));
     setWindowTitle(QStringLiteral("修改帐套"));
     buildControls(accounts);
-    MakeFixedDialog(*this, TitleButtons::Close);
+    makeFixedDialog(*this, TitleButtons::Close);
 }
 
 void TEditZTFrm::buildControls(DataSource *accounts)
@@ -46,7 +46,7 @@ void TEditZTFrm::buildControls(DataSource *accounts)
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(btnOk, &QPushButton::clicked, this, Guarded(this, &TEditZTFrm::btnOkClick));
+    connect(btnOk, &QPushButton::clicked, this, guarded(this, &TEditZTFrm::btnOkClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

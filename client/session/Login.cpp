@@ -105,8 +105,8 @@ void TfrmLogin::buildControls()
     enter->link(cbCode->lineEdit(), edtPassword);
     enter->link(edtPassword, btnOk);
 
-    connect(cbCode, &QComboBox::editTextChanged, this, Guarded(this, &TfrmLogin::codeChanged));
-    connect(btnOk, &QPushButton::clicked, this, Guarded(this, &TfrmLogin::btnOkClick));
+    connect(cbCode, &QComboBox::editTextChanged, this, guarded(this, &TfrmLogin::codeChanged));
+    connect(btnOk, &QPushButton::clicked, this, guarded(this, &TfrmLogin::btnOkClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -264,7 +264,7 @@ void TfrmLogin::logIn()
 
 void TfrmLogin::done(int result)
 {
-    RunGuarded([this] {
+    runGuarded([this] {
         SysConfig::Write("login", "user", cbCode->currentText());
         users().close();
     });

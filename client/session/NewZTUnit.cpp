@@ -22,7 +22,7 @@ TNewZTFrm::TNewZTFrm(DataSource *accounts, QWidget *parent)
     setObjectName(QStringLiteral("NewZTFrm"));
     setWindowTitle(QStringLiteral("新建帐套"));
     buildControls(accounts);
-    MakeFixedDialog(*this, TitleButtons::Close);
+    makeFixedDialog(*this, TitleButtons::Close);
 }
 
 void TNewZTFrm::buildControls(DataSource *accounts)
@@ -58,7 +58,7 @@ void TNewZTFrm::buildControls(DataSource *accounts)
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(btnCreate, &QPushButton::clicked, this, Guarded(this, &TNewZTFrm::btnCreateClick));
+    connect(btnCreate, &QPushButton::clicked, this, guarded(this, &TNewZTFrm::btnCreateClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

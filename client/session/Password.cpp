@@ -59,7 +59,7 @@ TfrmSysPassword::TfrmSysPassword(QWidget *parent)
     enter->link(edtNewPassword, edtCheckPassword);
     enter->link(edtCheckPassword, btnOk);
 
-    connect(btnOk, &QPushButton::clicked, this, Guarded(this, &TfrmSysPassword::btnOkClick));
+    connect(btnOk, &QPushButton::clicked, this, guarded(this, &TfrmSysPassword::btnOkClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -90,8 +90,8 @@ ReconcileDialog::ReconcileDialog(const ClientDataSet &, const ReconcileError &er
     layout->addWidget(m_conflictsOnly);
     layout->addWidget(m_changedOnly);
     connect(m_conflictsOnly, &QCheckBox::toggled, this,
-            Guarded(this, &ReconcileDialog::fillValues));
-    connect(m_changedOnly, &QCheckBox::toggled, this, Guarded(this, &ReconcileDialog::fillValues));
+            guarded(this, &ReconcileDialog::fillValues));
+    connect(m_changedOnly, &QCheckBox::toggled, this, guarded(this, &ReconcileDialog::fillValues));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText("OK");

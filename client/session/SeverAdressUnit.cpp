@@ -47,7 +47,7 @@ void TFrmSeverAdress::buildControls()
     EditSeverAddress->setGeometry(24, 72, 208, 24);
     btnOk = makeButton(this, "btnOk", QStringLiteral("确定(&O)"), QRect(40, 124, 80, 28));
     btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(&C)"), QRect(136, 124, 80, 28));
-    connect(btnOk, &QPushButton::clicked, this, Guarded(this, &TFrmSeverAdress::btnOkClick));
+    connect(btnOk, &QPushButton::clicked, this, guarded(this, &TFrmSeverAdress::btnOkClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(EditSeverAddress, btnOk);
     setTabOrder(btnOk, btnCancel);
@@ -56,7 +56,7 @@ void TFrmSeverAdress::buildControls()
 void TFrmSeverAdress::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    CentreOnScreen(*this);
+    centreOnScreen(*this);
     FormShow();
     EditSeverAddress->setFocus();
 }

@@ -28,7 +28,7 @@ TfrmZTLogin::TfrmZTLogin(QWidget *parent)
     setObjectName(QStringLiteral("frmZTLogin"));
     setWindowTitle(NetCardInfo().AppTitle + QString::fromLatin1(ProductVersion));
     buildControls();
-    MakeFixedDialog(*this, TitleButtons::None);
+    makeFixedDialog(*this, TitleButtons::None);
     m_connected = ConnectServer(&Data().cn());
     if (m_connected)
         OpenAccounts(*cdsAccounts);
@@ -75,21 +75,21 @@ void TfrmZTLogin::buildControls()
     layout->addWidget(DBGrid1);
     layout->addLayout(buttons);
 
-    connect(btnOk, &QPushButton::clicked, this, Guarded(this, &TfrmZTLogin::btnOkClick));
+    connect(btnOk, &QPushButton::clicked, this, guarded(this, &TfrmZTLogin::btnOkClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid1, &DbGrid::recordDoubleClicked, this, Guarded([this] {
+    connect(DBGrid1, &DbGrid::recordDoubleClicked, this, guarded([this] {
                 if (btnOk->isEnabled())
                     btnOkClick();
             }));
     connect(mnuRename, &QAction::triggered, this,
-            Guarded([this] { TEditZTFrm::RenameCurrent(*cdsAccounts, sAccounts, this); }));
+            guarded([this] { TEditZTFrm::RenameCurrent(*cdsAccounts, sAccounts, this); }));
     EnterMovesFocus(*this);
 }
 
 void TfrmZTLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    RunGuarded([this] { FormShow(); });
+    runGuarded([this] { FormShow(); });
 }
 
 void TfrmZTLogin::FormShow()

@@ -54,7 +54,7 @@ TfrmZTManager::TfrmZTManager(QWidget *parent)
     setObjectName(QStringLiteral("frmZTManager"));
     setWindowTitle(QStringLiteral("帐套管理"));
     buildControls();
-    MakeFixedDialog(*this, TitleButtons::None);
+    makeFixedDialog(*this, TitleButtons::None);
 }
 
 TfrmZTManager::~TfrmZTManager()
@@ -72,9 +72,9 @@ void TfrmZTManager::buildMenu()
     mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
     mnuRename = PopupMenu1->addAction(QStringLiteral("修改帐套名称...."));
     mnuRename->setObjectName(QStringLiteral("mnuRename"));
-    connect(mnuNew, &QAction::triggered, this, Guarded(this, &TfrmZTManager::NewAccountSet));
-    connect(mnuDelete, &QAction::triggered, this, Guarded(this, &TfrmZTManager::DeleteAccountSet));
-    connect(mnuRename, &QAction::triggered, this, Guarded(this, &TfrmZTManager::RenameAccountSet));
+    connect(mnuNew, &QAction::triggered, this, guarded(this, &TfrmZTManager::NewAccountSet));
+    connect(mnuDelete, &QAction::triggered, this, guarded(this, &TfrmZTManager::DeleteAccountSet));
+    connect(mnuRename, &QAction::triggered, this, guarded(this, &TfrmZTManager::RenameAccountSet));
 }
 
 void TfrmZTManager::buildControls()

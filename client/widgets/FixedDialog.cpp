@@ -22,14 +22,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show)
-            CentreOnScreen(*static_cast<QWidget *>(watched));
+            centreOnScreen(*static_cast<QWidget *>(watched));
         return false;
     }
 };
 
 } // namespace
 
-void MakeFixedDialog(QDialog &dialog, TitleButtons buttons)
+void makeFixedDialog(QDialog &dialog, TitleButtons buttons)
 {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (buttons == TitleButtons::Close)
@@ -39,7 +39,7 @@ void MakeFixedDialog(QDialog &dialog, TitleButtons buttons)
     new CentreOnShow(dialog);
 }
 
-void CentreOnScreen(QWidget &window)
+void centreOnScreen(QWidget &window)
 {
     if (QScreen *screen = window.screen())
         window.move(screen->availableGeometry().center() - window.rect().center());

@@ -10,9 +10,9 @@ enum class TitleButtons { None, Close };
 
 /// Makes `dialog` a dialog of its present size hint that cannot be resized, minimised or
 /// maximised, centred on its screen every time it is shown. Call it once its controls exist.
-void MakeFixedDialog(QDialog &dialog, TitleButtons buttons);
+void makeFixedDialog(QDialog &dialog, TitleButtons buttons);
 
 /// Moves `window` to the centre of its screen's available area.
-void CentreOnScreen(QWidget &window);
+void centreOnScreen(QWidget &window);
 
 } // namespace ko::client

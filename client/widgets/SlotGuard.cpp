@@ -2,6 +2,7 @@
 
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/SilentAbort.h"
+#include "shared/Error.h"
 
 #include <QString>
 
@@ -9,12 +10,32 @@
 
 namespace ko::client {
 
-void ShowSlotError() noexcept
+namespace {
+
+std::function<void()> &connectionLostHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+} // namespace
+
+void setConnectionLostHandler(std::function<void()> handler)
+{
+    connectionLostHandler() = std::move(handler);
+}
+
+void showSlotError() noexcept
 {
     try {
         try {
             throw;
         } catch (const SilentAbort &) {
+        } catch (const ConnectionError &) {
+            ShowMessageBox(QString::fromUtf8(ConnectionLostText), QStringLiteral("错误"),
+                           MessageIcon::Error);
+            if (connectionLostHandler())
+                connectionLostHandler()();
         } catch (const std::exception &e) {
             ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"),
                            MessageIcon::Error);

@@ -7,54 +7,63 @@
 namespace ko::client {
 
 /// Shows the error that ended a slot's work (the current exception) in an error box; a silent
-/// abort shows nothing, its message having been shown already.
-void ShowSlotError() noexcept;
+/// abort shows nothing, its message having been shown already. A lost connection to the server
+/// is said in the user's words, and the handler set below is told.
+void showSlotError() noexcept;
+
+/// Called (after the message) whenever a slot ended because the server could not be reached;
+/// the session sets it to connect again.
+void setConnectionLostHandler(std::function<void()> handler);
+
+/// What the user reads when the server cannot be reached.
+constexpr const char *ConnectionLostText
+        = "与服务器的连接已断开，请检查网络和服务器。服务器恢复后，系统会自动重新连接。";
 
 /// Runs the work of a Qt slot, event handler or model call, which no exception may leave:
 /// Qt does not expect one, and one crossing it is undefined behaviour. The error is shown
 /// here, at the boundary, and the work simply ends.
 template<typename Work>
-void RunGuarded(Work &&work) noexcept
+void runGuarded(Work &&work) noexcept
 {
     try {
         std::forward<Work>(work)();
     } catch (...) {
-        ShowSlotError();
+        showSlotError();
     }
 }
 
 /// The same for work that answers a value: `fallback` when it failed.
 template<typename Result, typename Work>
-Result RunGuarded(Work &&work, Result fallback) noexcept
+Result runGuarded(Work &&work, Result fallback) noexcept
 {
     try {
         return std::forward<Work>(work)();
     } catch (...) {
-        ShowSlotError();
+        showSlotError();
         return fallback;
     }
 }
 
 /// A slot that runs `slot` (a callable, or a member function with its object) guarded as
-/// RunGuarded does, for connections whose receiver is the project's own code.
+/// runGuarded does, for connections whose receiver is the project's own code.
 /// Like a plain slot it takes as many of the signal's arguments as it can use.
 template<typename Slot>
-auto Guarded(Slot slot)
+auto guarded(Slot slot)
 {
     return [slot = std::move(slot)]<typename... Args>(
             Args && ...args) requires std::invocable<const Slot &, Args...>
     {
-        RunGuarded([&] { std::invoke(slot, std::forward<Args>(args)...); });
+        runGuarded([&] { std::invoke(slot, std::forward<Args>(args)...); });
     };
 }
 
 template<typename Object, typename Member>
-auto Guarded(Object *object, Member member)
+auto guarded(Object *object, Member member)
 {
     return [ object, member ]<typename... Args>(
             Args && ...args) requires std::invocable<Member, Object *, Args...>
     {
-        RunGuarded([&] { std::invoke(member, object, std::forward<Args>(args)...); });
+        runGuarded([&] { std::invoke(member, object, std::forward<Args>(args)...); });
     };
 }
 

@@ -6,7 +6,9 @@
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DbGrid.h"
 #include "client/dbwidgets/DbGridColumn.h"
+#include "client/session/ConnectionKeeper.h"
 #include "client/session/NetCardInfo.h"
+#include "client/widgets/SlotGuard.h"
 #include "tests/client/customers/MainWindowTestBase.h"
 
 #include <QAction>
@@ -17,6 +19,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -246,6 +250,40 @@ TEST_F(MainWindowTest, DoubleClickNarrowsTheListByRegionOrClassification)
         EXPECT_EQ(m_data->Kh().commandText(), before);
         EXPECT_EQ(listedNumbers(), std::set<std::string>{"004"});
     }
+}
+
+TEST_F(MainWindowTest, ALostServerIsSaidInChineseAndTheWindowComesBackWithIt)
+{
+    openWindow();
+    QAbstractItemModel &list = *widgets().customerGrid->model();
+    const QString numberTitle = list.headerData(0, Qt::Horizontal).toString();
+    ASSERT_EQ(numberTitle, "编号");
+    const int port = m_server->port();
+    m_server->stop();
+
+    // Double-clicking a region and switching tabs say the server is gone, in the user's words.
+    doubleClick(node({"客户地区", "华东"}));
+    widgets().tabs->setCurrentIndex(1);
+    const QString lost = QString::fromUtf8(client::ConnectionLostText);
+    EXPECT_EQ(m_messages->texts(), (std::vector<QString>{lost, lost}));
+    EXPECT_EQ(list.headerData(0, Qt::Horizontal).toString(), numberTitle) << "titles stay";
+    EXPECT_EQ(widgets().followUpGrid->model()->rowCount(), 0) << "no other customer's records";
+    auto *keeper = m_window->findChild<client::ConnectionKeeper *>();
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_TRUE(keeper->trying());
+    EXPECT_FALSE(keeper->tryReconnect()) << "nothing answers yet";
+
+    // The server is back on its port: the next round connects a new session to account set
+    // 001 and opens the list again as the user last narrowed it.
+    m_server = std::make_unique<test::ServerProcess>(
+            m_dir.path(), std::vector<std::string>{"--port", std::to_string(port)});
+    QSignalSpy reconnected(keeper, &client::ConnectionKeeper::reconnected);
+    EXPECT_TRUE(reconnected.wait(4 * client::ConnectionKeeper::RetryMs));
+    EXPECT_FALSE(keeper->trying());
+    EXPECT_EQ(listedNumbers(), (std::set<std::string>{"001", "002", "003"}));
+    EXPECT_EQ(m_data->Crm_DataSet().providerName(), "pCrm_CustVisit");
+    EXPECT_TRUE(m_data->Crm_DataSet().isOpen());
+    EXPECT_EQ(m_window->statusBar()->currentMessage(), "已重新连接到服务器");
 }
 
 TEST_F(MainWindowTest, FollowUpTabsFollowTheCurrentCustomerAndTab)

@@ -47,7 +47,7 @@ TEST(SlotGuardTest, ASlotEndsAtItsBoundaryQuietlyOnSilentAbortAndShowsOtherError
         MessageScript script;
         Sender sender;
         int after = 0;
-        QObject::connect(&sender, &Sender::dataChanged, &sender, Guarded(c.body));
+        QObject::connect(&sender, &Sender::dataChanged, &sender, guarded(c.body));
         QObject::connect(&sender, &Sender::dataChanged, &sender, [&] { ++after; });
         fire(sender, 1);
         EXPECT_EQ(after, 1) << "the signal's other slots still run";
@@ -65,14 +65,14 @@ TEST(SlotGuardTest, AGuardedSlotTakesTheArgumentsItUses)
     int first = -1;
     int last = -1;
     QObject::connect(&sender, &Sender::dataChanged, &sender,
-                     Guarded([&](const QModelIndex &from) { first = from.row(); }));
+                     guarded([&](const QModelIndex &from) { first = from.row(); }));
     QObject::connect(&sender, &Sender::dataChanged, &sender,
-                     Guarded([&](const QModelIndex &, const QModelIndex &to) { last = to.row(); }));
+                     guarded([&](const QModelIndex &, const QModelIndex &to) { last = to.row(); }));
     fire(sender, 7);
     EXPECT_EQ(first, 7);
     EXPECT_EQ(last, 7);
     MessageScript script;
-    EXPECT_EQ(RunGuarded([]() -> int { throw Error("x"); }, -1), -1);
+    EXPECT_EQ(runGuarded([]() -> int { throw Error("x"); }, -1), -1);
     EXPECT_EQ(script.texts(), std::vector<QString>{"x"});
 }
 
