@@ -108,27 +108,35 @@ std::unique_ptr<DbCursor> SqliteEngine::query(const std::string &sql,
         throw SqlError(sqlite3_errmsg(db));
     if (!st)
         throw SqlError("Empty query text");
+    std::unique_ptr<SqliteCursor> cursor;
     try {
         if (sqlite3_bind_parameter_count(st) != int(params.size()))
             throw SqlError("Query expects " + std::to_string(sqlite3_bind_parameter_count(st))
                            + " parameters, " + std::to_string(params.size()) + " given");
         for (std::size_t i = 0; i < params.size(); ++i)
             bindValue(st, int(i) + 1, params[i]);
-        return std::make_unique<SqliteCursor>(db, st);
+        cursor = std::make_unique<SqliteCursor>(db, st);
     } catch (...) {
-        // A failure before the cursor owns the statement must not leak it.
-        if (st && !sqlite3_stmt_busy(st))
-            sqlite3_finalize(st);
+        // Until the cursor owns the statement, nobody else finalises it.
+        sqlite3_finalize(st);
         throw;
     }
+    // From here the cursor finalises the statement, also when its first step fails (a busy
+    // database): a statement left behind would keep the connection's transaction open.
+    cursor->start();
+    return cursor;
 }
 
 std::int64_t SqliteEngine::execute(const std::string &sql, const std::vector<Value> &params)
 {
     sqlite3 *db = connection();
     auto cursor = query(sql, params);
+    // Rows a statement happens to return are stepped over in batches, never all held at once.
     std::vector<Row> ignored;
-    cursor->fetch(0, ignored);
+    while (!cursor->atEnd()) {
+        ignored.clear();
+        cursor->fetch(256, ignored);
+    }
     return sqlite3_changes64(db);
 }
 
