@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -122,14 +123,13 @@ struct Tally
     std::atomic<long> requests{0};
     std::atomic<long> failed{0};
     std::mutex mutex;
-    std::set<long> acknowledged; // IDs of inserts the server answered as done
-    std::string firstFailure;
+    std::set<long> acknowledged;          // IDs of inserts the server answered as done
+    std::map<std::string, long> failures; // by what failed and why
     void fail(const std::string &what)
     {
         ++failed;
         std::lock_guard lock(mutex);
-        if (firstFailure.empty())
-            firstFailure = what;
+        ++failures[what.substr(0, 120)];
     }
 };
 
@@ -248,7 +248,7 @@ int main(int argc, char **argv)
         std::vector<std::thread> sessions;
         for (int s = 0; s < o.sessions; ++s)
             sessions.emplace_back(runSession, server.port(),
-                                  10000000L * wave + 100000L * s + 1000000000L, end,
+                                  100000000L * wave + 100000L * s + 1000000000L, end,
                                   std::ref(tally));
         for (auto &t : sessions)
             t.join();
@@ -274,7 +274,7 @@ int main(int argc, char **argv)
         lost += found.count(id) == 0;
     std::printf("requests %ld, failed %ld, acknowledged inserts %zu, missing afterwards %ld\n",
                 tally.requests.load(), tally.failed.load(), tally.acknowledged.size(), lost);
-    if (!tally.firstFailure.empty())
-        std::printf("first failure: %s\n", tally.firstFailure.c_str());
+    for (const auto &[what, count] : tally.failures)
+        std::printf("  %6ld × %s\n", count, what.c_str());
     return tally.failed == 0 && lost == 0 ? 0 : 1;
 }

@@ -51,6 +51,11 @@ void SqliteCursor::start()
     step();
 }
 
+bool SqliteCursor::isReadOnly() const
+{
+    return sqlite3_stmt_readonly(m_statement) != 0;
+}
+
 SqliteCursor::~SqliteCursor()
 {
     sqlite3_finalize(m_statement);

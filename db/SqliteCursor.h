@@ -18,6 +18,8 @@ public:
     SqliteCursor(sqlite3 *db, sqlite3_stmt *statement);
     /// Runs the statement to its first row; throws the database's error.
     void start();
+    /// Whether the statement leaves the database as it is.
+    bool isReadOnly() const;
     ~SqliteCursor() override;
     SqliteCursor(const SqliteCursor &) = delete;
     SqliteCursor &operator=(const SqliteCursor &) = delete;

@@ -20,20 +20,23 @@ enum Tag : unsigned char {
     TagPendingBlob = 8,
 };
 
-void appendVarint(std::string &out, std::uint64_t v)
+/// Writes the varint of `v` at `at` and returns the end; 10 bytes are enough for any value.
+char *putVarint(char *at, std::uint64_t v)
 {
     while (v >= 0x80) {
-        out += char((v & 0x7F) | 0x80);
+        *at++ = char((v & 0x7F) | 0x80);
         v >>= 7;
     }
-    out += char(v);
+    *at++ = char(v);
+    return at;
 }
 
 void appendBytes(std::string &out, Tag tag, std::string_view bytes)
 {
-    out += char(tag);
-    appendVarint(out, bytes.size());
-    out += bytes;
+    // The head in one piece: a packet gets three appends fewer per cell.
+    char head[11] = {char(tag)};
+    out.append(head, std::size_t(putVarint(head + 1, bytes.size()) - head));
+    out.append(bytes);
 }
 
 /// Reads forward through a buffer, refusing to run past its end.
@@ -201,8 +204,9 @@ void RowCodec::appendBool(std::string &out, bool v)
 
 void RowCodec::appendInt(std::string &out, std::int64_t n)
 {
-    out += char(TagInt);
-    appendVarint(out, (std::uint64_t(n) << 1) ^ std::uint64_t(n >> 63));
+    char buf[11] = {char(TagInt)};
+    const char *end = putVarint(buf + 1, (std::uint64_t(n) << 1) ^ std::uint64_t(n >> 63));
+    out.append(buf, std::size_t(end - buf));
 }
 
 void RowCodec::appendFloat(std::string &out, double d)

@@ -8,6 +8,7 @@
 #include "server/DeltaApplier.h"
 #include "shared/Error.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace ko::server {
@@ -231,8 +232,13 @@ int DataModule::readEncoded(OpenCursor &open, int count, std::string &out)
 {
     if (!open.more || out.size() >= MaxPacketBytes)
         return 0;
+    // Packets of a cursor are alike: room for one more than the last saves growing the buffer
+    // (and copying it) several times over.
+    const std::size_t start = out.size();
+    out.reserve(start + std::min(open.lastBytes + open.lastBytes / 8, MaxPacketBytes));
     PacketSink sink(out, MaxPacketBytes);
     open.more = open.cursor->fetchInto(count, sink);
+    open.lastBytes = out.size() - start;
     return sink.rows;
 }
 
@@ -268,6 +274,15 @@ void DataModule::readPacket(std::uint64_t id, OpenCursor &open, int packetSize, 
     m_lastCursorServed = more ? id : 0;
 }
 
+bool DataModule::hasWorkAhead() const
+{
+    const auto it = m_cursors.find(m_lastCursorServed);
+    if (it == m_cursors.end())
+        return false;
+    const OpenCursor &open = it->second;
+    return open.more && open.aheadRows == 0 && open.lastPacketSize > 0;
+}
+
 void DataModule::prepareAhead()
 {
     auto it = m_cursors.find(m_lastCursorServed);
@@ -285,6 +300,10 @@ void DataModule::prepareAhead()
         open.ahead.clear();
         open.aheadRows = 0;
         open.failure = e.what();
+    } catch (...) {
+        open.ahead.clear();
+        open.aheadRows = 0;
+        open.failure = "Unexpected failure while reading ahead";
     }
 }
 

@@ -34,6 +34,8 @@ public:
     /// Work done while the client reads the last answer: the next packet of a cursor that has
     /// more rows is read from the database ahead of its request. Never throws.
     void prepareAhead();
+    /// Whether prepareAhead has rows to read now.
+    bool hasWorkAhead() const;
 
     schema::ModuleKind kind() const { return m_kind; }
     std::size_t openCursorCount() const { return m_cursors.size(); }
@@ -76,7 +78,8 @@ private:
         int aheadRows = 0;
         bool more = true; ///< whether the database has rows beyond `ahead`
         int lastPacketSize = 0;
-        std::string failure; ///< why reading ahead failed; the next request reports it
+        std::string failure;       ///< why reading ahead failed; the next request reports it
+        std::size_t lastBytes = 0; ///< the size of the last packet read, to size the next one
     };
 
     Resolved resolve(const std::string &providerName, bool hasCommandText, const std::string &text,

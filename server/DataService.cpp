@@ -10,8 +10,10 @@
 #include <grpcpp/support/method_handler.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -171,11 +173,25 @@ grpc::Status DataService::Session(grpc::ServerContext *context, Stream *stream)
         // "Not a query" only tells the client to run the text as a statement instead.
         if (response.has_error() && !response.error().not_a_query())
             report(session, "error: " + response.error().message());
-        if (!writeResponse(*stream, response)) {
+        // The next packet of a cursor is read while this answer travels and the client reads
+        // it; the module is left alone until the reading is done.
+        std::future<void> ahead;
+        if (module->hasWorkAhead()) {
+            try {
+                ahead = std::async(std::launch::async, [&module] { module->prepareAhead(); });
+            } catch (const std::system_error &) {
+                // No thread to spare: the rows are read once the answer is written.
+            }
+        }
+        const bool written = writeResponse(*stream, response);
+        if (ahead.valid())
+            ahead.wait();
+        else
+            module->prepareAhead();
+        if (!written) {
             report(session, "connection lost before an answer could be sent");
             return grpc::Status::OK;
         }
-        module->prepareAhead(); // while the client reads the answer
     }
     return endOfStream(); // the module goes with the stream
 }
