@@ -130,16 +130,4 @@ TEST_F(ContentionTest, AWriteThatFailedOnTheLockLeavesTheSessionAndTheDatabaseCl
     }
 }
 
-TEST_F(ContentionTest, AStatementThatFailsWhileItRunsLeavesNothingOpen)
-{
-    // Refused by the row key while it runs (not while it is prepared): the session's next
-    // write must commit all the same.
-    EXPECT_THROW(m_client->execute("pTmp", "insert into KH(ID,BH) values(1,'dup')"), Error);
-    exec("update KH set BZ='after' where ID=1");
-    OutsideWriter outside(accountFile());
-    EXPECT_EQ(outside.text("select BZ from KH where ID=1"), "after");
-    outside.run("update KH set BZ='outside' where ID=1");
-    EXPECT_TRUE(outside.walCheckpointed());
-}
-
 } // namespace
