@@ -1,6 +1,7 @@
 // Measures the data service against a real KoServer on loopback:
 //  - fetch: 100,000 customers through pKh with the main window's customer query, packet by
-//    packet to the last one, beside a raw scan of the same query through SQLite's C API;
+//    packet to the last one, beside a scan of the same query through SQLite's C API that reads
+//    each value by its type; each side several times, the medians compared;
 //  - apply: 2,000 single-row updates of KH, each its own apply request;
 //  - memory: the server's peak resident memory while 50 sessions each hold an open pKh cursor.
 // Usage: ko_server_bench [customers] [sessions]
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -37,6 +39,12 @@ const char *const CustomerQuery
 double seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 std::string repeatText(const char *piece, int times)
@@ -96,7 +104,8 @@ void seedCustomers(const std::string &file, int count)
     engine.commit();
 }
 
-/// The same query read through the C API, every column as its stored value.
+/// The same query read through the C API, every value by its stored type (as the server reads
+/// it: numbers as numbers, texts and blobs as their bytes).
 double rawScan(const std::string &file, int &rows, std::size_t &bytes)
 {
     const auto &schema = schema::SchemaCatalog::instance();
@@ -109,15 +118,34 @@ double rawScan(const std::string &file, int &rows, std::size_t &bytes)
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
     rows = 0;
     bytes = 0;
+    double numbers = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const int n = sqlite3_column_count(st);
         for (int c = 0; c < n; ++c) {
-            const unsigned char *t = sqlite3_column_text(st, c);
-            bytes += t ? std::size_t(sqlite3_column_bytes(st, c)) : 0;
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                numbers += double(sqlite3_column_int64(st, c));
+                break;
+            case SQLITE_FLOAT:
+                numbers += sqlite3_column_double(st, c);
+                break;
+            case SQLITE_TEXT: {
+                const unsigned char *t = sqlite3_column_text(st, c);
+                bytes += t ? std::size_t(sqlite3_column_bytes(st, c)) : 0;
+                break;
+            }
+            case SQLITE_BLOB:
+                bytes += sqlite3_column_blob(st, c) ? std::size_t(sqlite3_column_bytes(st, c)) : 0;
+                break;
+            default:
+                break;
+            }
         }
         ++rows;
     }
     const double elapsed = seconds(Clock::now() - start);
+    if (numbers == -1) // keeps the number reads from being optimised away
+        std::printf("%f\n", numbers);
     sqlite3_finalize(st);
     sqlite3_close(db);
     return elapsed;
@@ -171,36 +199,56 @@ int main(int argc, char **argv)
     seedCustomers(file, customers);
     std::printf("seeded %d customers in %.2f s\n", customers, seconds(Clock::now() - t0));
 
+    constexpr int Runs = 5;
     int rawRows = 0;
     std::size_t rawBytes = 0;
     rawScan(file, rawRows, rawBytes); // warms the page cache for both readers alike
-    const double raw = rawScan(file, rawRows, rawBytes);
+    std::vector<double> rawRuns;
+    for (int i = 0; i < Runs; ++i)
+        rawRuns.push_back(rawScan(file, rawRows, rawBytes));
+    const double raw = median(rawRuns);
 
     test::ServerProcess server(dir.path());
     auto c = client(server.port());
     // As at login: the user list is read first, which opens the account database.
     c->fetchAll("pAppUser");
     const std::string text = CustomerQuery;
-    const double serverCpuBefore = cpuSeconds(server.pid());
-    const double clientCpuBefore = cpuSeconds(getpid());
-    const auto start = Clock::now();
-    // Every packet is decoded into values, as a client dataset does.
-    wire::Packet packet = c->fetch("pKh", 2000, &text);
-    const int columns = packet.columns_size();
-    long rows = long(wire::RowCodec::decode(packet.rows(), packet.row_count(), columns).size());
-    const double firstPacket = seconds(Clock::now() - start);
-    while (packet.more()) {
-        packet = c->fetchMore(packet.cursor(), 2000);
-        rows += long(wire::RowCodec::decode(packet.rows(), packet.row_count(), columns).size());
+    std::vector<double> totals, firstPackets, serverCpu, clientCpu;
+    long rows = 0;
+    for (int run = 0; run < Runs; ++run) {
+        const double serverCpuBefore = cpuSeconds(server.pid());
+        const double clientCpuBefore = cpuSeconds(getpid());
+        const auto start = Clock::now();
+        // Every packet is split into its rows, each kept as its own record, as the client
+        // dataset receives them (cells are decoded when they are read).
+        std::vector<std::string> records;
+        const auto keep = [&records](const wire::Packet &p, int columns) {
+            for (const std::string_view row :
+                 wire::RowCodec::splitRows(p.rows(), p.row_count(), columns))
+                records.emplace_back(row);
+        };
+        wire::Packet packet = c->fetch("pKh", 2000, &text);
+        const int columns = packet.columns_size();
+        keep(packet, columns);
+        firstPackets.push_back(seconds(Clock::now() - start));
+        while (packet.more()) {
+            packet = c->fetchMore(packet.cursor(), 2000);
+            keep(packet, columns);
+        }
+        rows = long(records.size());
+        totals.push_back(seconds(Clock::now() - start));
+        serverCpu.push_back(cpuSeconds(server.pid()) - serverCpuBefore);
+        clientCpu.push_back(cpuSeconds(getpid()) - clientCpuBefore);
     }
-    const double total = seconds(Clock::now() - start);
-    std::printf("fetch: %ld rows in %.3f s (%.0f rows/s); first packet %.4f s (%.2f%% of total)\n",
-                rows, total, rows / total, firstPacket, 100.0 * firstPacket / total);
-    std::printf("       cpu: server %.3f s, client %.3f s\n",
-                cpuSeconds(server.pid()) - serverCpuBefore, cpuSeconds(getpid()) - clientCpuBefore);
-    std::printf("raw SQLite scan of the same query: %d rows (%zu bytes of text) in %.3f s; "
-                "fetch/raw ratio %.2f\n",
-                rawRows, rawBytes, raw, total / raw);
+    const double total = median(totals);
+    const double firstPacket = median(firstPackets);
+    std::printf("fetch (median of %d runs): %ld rows in %.3f s (%.0f rows/s); first packet %.4f s "
+                "(%.2f%% of total)\n",
+                Runs, rows, total, rows / total, firstPacket, 100.0 * firstPacket / total);
+    std::printf("       cpu: server %.3f s, client %.3f s\n", median(serverCpu), median(clientCpu));
+    std::printf("typed SQLite scan of the same query (median of %d runs): %d rows (%zu bytes of "
+                "text) in %.3f s; fetch/scan ratio %.2f\n",
+                Runs, rawRows, rawBytes, raw, total / raw);
 
     // Apply: each update its own request, as an edit window applies at once.
     const std::string head = "select * from KH where ID <= 2000 order by ID";

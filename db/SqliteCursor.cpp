@@ -44,7 +44,16 @@ SqliteCursor::SqliteCursor(sqlite3 *db, sqlite3_stmt *statement)
         c.originColumn = textOrEmpty(sqlite3_column_origin_name(statement, i));
         c.type = fieldTypeFromDeclared(c.declaredType, &c.size);
     }
+}
+
+void SqliteCursor::start()
+{
     step();
+}
+
+bool SqliteCursor::isReadOnly() const
+{
+    return sqlite3_stmt_readonly(m_statement) != 0;
 }
 
 SqliteCursor::~SqliteCursor()
@@ -60,8 +69,13 @@ void SqliteCursor::step()
         return;
     }
     m_hasRow = false;
-    if (rc != SQLITE_DONE)
-        throw SqlError(sqlite3_errmsg(m_db));
+    if (rc != SQLITE_DONE) {
+        const std::string message = sqlite3_errmsg(m_db);
+        // A failed statement is reset at once: left pending, it would hold the connection's
+        // read or write transaction open until the cursor goes.
+        sqlite3_reset(m_statement);
+        throw SqlError(message);
+    }
 }
 
 void SqliteCursor::settleUnknownTypes()
@@ -76,57 +90,81 @@ void SqliteCursor::settleUnknownTypes()
     }
 }
 
-Value SqliteCursor::readColumn(int index)
+void SqliteCursor::passColumn(int index, CellSink &sink)
 {
     const int storage = sqlite3_column_type(m_statement, index);
     if (storage == SQLITE_NULL)
-        return {};
+        return sink.null();
     const FieldType type = m_columns[std::size_t(index)].type;
+    // The engine's own buffer, valid until the next step: the sink copies what it keeps.
     auto text = [&] {
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
-        return std::string(p ? p : "", std::size_t(sqlite3_column_bytes(m_statement, index)));
+        return std::string_view(p ? p : "", std::size_t(sqlite3_column_bytes(m_statement, index)));
     };
     switch (type) {
     case FieldType::Boolean:
-        return Value(sqlite3_column_int64(m_statement, index) != 0);
+        return sink.boolean(sqlite3_column_int64(m_statement, index) != 0);
     case FieldType::Integer:
     case FieldType::SmallInt:
     case FieldType::AutoNumber:
         if (storage == SQLITE_INTEGER)
-            return Value(std::int64_t(sqlite3_column_int64(m_statement, index)));
+            return sink.integer(sqlite3_column_int64(m_statement, index));
         if (storage == SQLITE_FLOAT)
-            return Value(sqlite3_column_double(m_statement, index));
-        return Value(text());
+            return sink.real(sqlite3_column_double(m_statement, index));
+        return sink.text(text());
     case FieldType::Float:
     case FieldType::Decimal:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return Value(sqlite3_column_double(m_statement, index));
-        return Value(text());
+            return sink.real(sqlite3_column_double(m_statement, index));
+        return sink.text(text());
     case FieldType::Date:
     case FieldType::DateTime: {
-        std::string normal;
-        const std::string raw = text();
-        if (normaliseDateText(raw, normal))
-            return Value(DateTime{normal});
-        return Value(raw);
+        const std::string_view raw = text();
+        if (normaliseDateText(raw, m_dateText))
+            return sink.dateTime(m_dateText);
+        return sink.text(raw);
     }
     case FieldType::Blob: {
         const auto *p = static_cast<const char *>(sqlite3_column_blob(m_statement, index));
-        return Value(Bytes{
-                std::string(p ? p : "", std::size_t(sqlite3_column_bytes(m_statement, index)))});
+        return sink.blob(std::string_view(p ? p : "",
+                                          std::size_t(sqlite3_column_bytes(m_statement, index))));
     }
     case FieldType::Text:
     case FieldType::Memo:
-        return Value(text());
+        return sink.text(text());
     case FieldType::Unknown:
         break;
     }
     if (storage == SQLITE_INTEGER)
-        return Value(std::int64_t(sqlite3_column_int64(m_statement, index)));
+        return sink.integer(sqlite3_column_int64(m_statement, index));
     if (storage == SQLITE_FLOAT)
-        return Value(sqlite3_column_double(m_statement, index));
-    return Value(text());
+        return sink.real(sqlite3_column_double(m_statement, index));
+    sink.text(text());
 }
+
+namespace {
+
+/// Collects the cells of one row as values.
+class RowSink final : public CellSink
+{
+public:
+    explicit RowSink(Row &row)
+        : m_row(row)
+    {}
+    void null() override { m_row.emplace_back(); }
+    void boolean(bool v) override { m_row.emplace_back(v); }
+    void integer(std::int64_t v) override { m_row.emplace_back(v); }
+    void real(double v) override { m_row.emplace_back(v); }
+    void text(std::string_view v) override { m_row.emplace_back(std::string(v)); }
+    void dateTime(std::string_view v) override { m_row.emplace_back(DateTime{std::string(v)}); }
+    void blob(std::string_view v) override { m_row.emplace_back(Bytes{std::string(v)}); }
+    bool rowDone() override { return true; }
+
+private:
+    Row &m_row;
+};
+
+} // namespace
 
 bool SqliteCursor::fetch(int count, std::vector<Row> &rows)
 {
@@ -136,10 +174,26 @@ bool SqliteCursor::fetch(int count, std::vector<Row> &rows)
     for (int taken = 0; m_hasRow && (count <= 0 || taken < count); ++taken) {
         Row row;
         row.reserve(std::size_t(n));
+        RowSink sink(row);
         for (int i = 0; i < n; ++i)
-            row.push_back(readColumn(i));
+            passColumn(i, sink);
         rows.push_back(std::move(row));
         step();
+    }
+    return m_hasRow;
+}
+
+bool SqliteCursor::fetchInto(int count, CellSink &sink)
+{
+    if (!m_typesSettled)
+        settleUnknownTypes();
+    const int n = int(m_columns.size());
+    for (int taken = 0; m_hasRow && (count <= 0 || taken < count); ++taken) {
+        for (int i = 0; i < n; ++i)
+            passColumn(i, sink);
+        step();
+        if (!sink.rowDone())
+            break;
     }
     return m_hasRow;
 }

@@ -12,6 +12,43 @@ std::string quoted(const std::string &name)
     return "\"" + name + "\"";
 }
 
+/// The condition a value must meet to be stored in a column of this type, so that plain SQL
+/// cannot put what the apply path refuses (a text in a money, yes/no or ID column, a date that
+/// is no date) into the table. Built only from the engine's own functions: the file stays
+/// writable by any SQLite program. Empty when the column's affinity already settles it.
+std::string typeCondition(const schema::ColumnDef &c)
+{
+    const std::string n = quoted(c.name);
+    switch (c.type) {
+    case FieldType::Integer:
+    case FieldType::Boolean:
+        return "typeof(" + n + ") IN ('integer','null')";
+    case FieldType::SmallInt:
+        return "typeof(" + n + ") = 'null' OR (typeof(" + n + ") = 'integer' AND " + n
+               + " BETWEEN -32768 AND 32767)";
+    case FieldType::Float:
+    case FieldType::Decimal:
+        return "typeof(" + n + ") IN ('integer','real','null')";
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        // Dates are kept as "YYYY-MM-DD[ HH:MM:SS]" texts (a slash is read as a dash). The
+        // engine takes 30 February as 1 March: a date that does not come back as itself from
+        // its day number is no date.
+        const std::string dashed = "replace(" + n + ", '/', '-')";
+        return "typeof(" + n + ") = 'null' OR (typeof(" + n + ") = 'text' AND " + n
+               + " GLOB '[0-9][0-9][0-9][0-9][-/][0-9]*' AND date(julianday(" + dashed
+               + ")) IS substr(" + dashed + ", 1, 10))";
+    }
+    case FieldType::AutoNumber: // the row id itself: always a whole number
+    case FieldType::Text:
+    case FieldType::Memo:
+    case FieldType::Blob:
+    case FieldType::Unknown:
+        break;
+    }
+    return {};
+}
+
 std::string columnDefinition(const schema::TableDef &table, const schema::ColumnDef &c)
 {
     std::string d = quoted(c.name) + " " + sqliteDeclaredType(c.type, c.size);
@@ -25,6 +62,8 @@ std::string columnDefinition(const schema::TableDef &table, const schema::Column
         d += std::string(" COLLATE ") + jet::textCollation;
     if (c.type == FieldType::Text && c.size > 0)
         d += " CHECK (length(" + quoted(c.name) + ") <= " + std::to_string(c.size) + ")";
+    if (const std::string condition = typeCondition(c); !condition.empty())
+        d += " CHECK (" + condition + ")";
     return d;
 }
 

@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <map>
+
 namespace ko::db {
 
 namespace {
@@ -32,6 +35,21 @@ void bindValue(sqlite3_stmt *st, int index, const Value &v)
                                  SQLITE_UTF8);
     if (rc != SQLITE_OK)
         throw SqlError("Cannot bind parameter " + std::to_string(index));
+}
+
+/// One mutex per database file for the whole process.
+std::mutex &writersOf(const std::string &path)
+{
+    static std::mutex mapMutex;
+    static std::map<std::string, std::unique_ptr<std::mutex>> writers;
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(path, ec);
+    const std::string key = ec ? path : canonical.string();
+    std::lock_guard lock(mapMutex);
+    auto &m = writers[key];
+    if (!m)
+        m = std::make_unique<std::mutex>();
+    return *m;
 }
 
 } // namespace
@@ -65,6 +83,7 @@ void SqliteEngine::open()
         throw SqlError("Could not open database file '" + m_options.path + "': " + message);
     }
     m_db = db;
+    m_fileWriters = &writersOf(m_options.path);
     sqlite3_busy_timeout(m_db, m_options.busyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 1);
     // A double-quoted word is an identifier, never a string that slipped through.
@@ -84,6 +103,8 @@ void SqliteEngine::open()
 
 void SqliteEngine::close()
 {
+    if (m_transactionLock.owns_lock())
+        m_transactionLock.unlock();
     if (m_db) {
         // close_v2 defers the close until cursors still alive have been finalised.
         sqlite3_close_v2(m_db);
@@ -98,8 +119,8 @@ sqlite3 *SqliteEngine::connection()
     return m_db;
 }
 
-std::unique_ptr<DbCursor> SqliteEngine::query(const std::string &sql,
-                                              const std::vector<Value> &params)
+std::unique_ptr<SqliteCursor> SqliteEngine::prepare(const std::string &sql,
+                                                    const std::vector<Value> &params)
 {
     sqlite3 *db = connection();
     sqlite3_stmt *st = nullptr;
@@ -116,19 +137,36 @@ std::unique_ptr<DbCursor> SqliteEngine::query(const std::string &sql,
             bindValue(st, int(i) + 1, params[i]);
         return std::make_unique<SqliteCursor>(db, st);
     } catch (...) {
-        // A failure before the cursor owns the statement must not leak it.
-        if (st && !sqlite3_stmt_busy(st))
-            sqlite3_finalize(st);
+        // Until the cursor owns the statement, nobody else finalises it.
+        sqlite3_finalize(st);
         throw;
     }
 }
 
+std::unique_ptr<DbCursor> SqliteEngine::query(const std::string &sql,
+                                              const std::vector<Value> &params)
+{
+    auto cursor = prepare(sql, params);
+    // From here the cursor finalises the statement, also when its first step fails (a busy
+    // database): a statement left behind would keep the connection's transaction open.
+    cursor->start();
+    return cursor;
+}
+
 std::int64_t SqliteEngine::execute(const std::string &sql, const std::vector<Value> &params)
 {
-    sqlite3 *db = connection();
-    auto cursor = query(sql, params);
+    auto cursor = prepare(sql, params);
+    sqlite3 *db = m_db;
+    std::unique_lock<std::mutex> statementLock;
+    if (!cursor->isReadOnly() && !m_transactionLock.owns_lock())
+        statementLock = std::unique_lock(*m_fileWriters);
+    cursor->start();
+    // Rows a statement happens to return are stepped over in batches, never all held at once.
     std::vector<Row> ignored;
-    cursor->fetch(0, ignored);
+    while (!cursor->atEnd()) {
+        ignored.clear();
+        cursor->fetch(256, ignored);
+    }
     return sqlite3_changes64(db);
 }
 
@@ -161,17 +199,32 @@ void SqliteEngine::executeScript(const std::string &sql)
 
 void SqliteEngine::begin()
 {
+    connection();
+    std::unique_lock lock(*m_fileWriters);
     // IMMEDIATE takes the write lock at once, so two writers wait instead of deadlocking.
     executeScript("BEGIN IMMEDIATE");
+    m_transactionLock = std::move(lock);
 }
 
 void SqliteEngine::commit()
 {
     executeScript("COMMIT");
+    if (m_transactionLock.owns_lock())
+        m_transactionLock.unlock();
 }
 
 void SqliteEngine::rollback()
 {
+    // The turn goes to the next writer whatever happens to the rollback itself.
+    struct Release
+    {
+        std::unique_lock<std::mutex> &lock;
+        ~Release()
+        {
+            if (lock.owns_lock())
+                lock.unlock();
+        }
+    } release{m_transactionLock};
     if (m_db && !sqlite3_get_autocommit(m_db))
         executeScript("ROLLBACK");
 }

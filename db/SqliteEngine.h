@@ -2,11 +2,14 @@
 
 #include "db/DbEngine.h"
 
+#include <mutex>
 #include <string>
 
 struct sqlite3;
 
 namespace ko::db {
+
+class SqliteCursor;
 
 /// Options for one SQLite database file.
 struct SqliteOptions
@@ -47,10 +50,16 @@ public:
 
 private:
     sqlite3 *connection();
+    /// A cursor over a prepared statement with its parameters bound, not yet stepped.
+    std::unique_ptr<SqliteCursor> prepare(const std::string &sql, const std::vector<Value> &params);
     [[noreturn]] void fail(const std::string &what) const;
 
     SqliteOptions m_options;
     sqlite3 *m_db = nullptr;
+    /// Writers of this process to the same file queue here, in turn, rather than polling the
+    /// file's lock: under many sessions, polling starves some writers past the busy timeout.
+    std::mutex *m_fileWriters = nullptr;
+    std::unique_lock<std::mutex> m_transactionLock; ///< held from begin() to commit or rollback
 };
 
 } // namespace ko::db

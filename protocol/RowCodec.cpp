@@ -20,20 +20,23 @@ enum Tag : unsigned char {
     TagPendingBlob = 8,
 };
 
-void appendVarint(std::string &out, std::uint64_t v)
+/// Writes the varint of `v` at `at` and returns the end; 10 bytes are enough for any value.
+char *putVarint(char *at, std::uint64_t v)
 {
     while (v >= 0x80) {
-        out += char((v & 0x7F) | 0x80);
+        *at++ = char((v & 0x7F) | 0x80);
         v >>= 7;
     }
-    out += char(v);
+    *at++ = char(v);
+    return at;
 }
 
-void appendBytes(std::string &out, Tag tag, const std::string &bytes)
+void appendBytes(std::string &out, Tag tag, std::string_view bytes)
 {
-    out += char(tag);
-    appendVarint(out, bytes.size());
-    out += bytes;
+    // The head in one piece: a packet gets three appends fewer per cell.
+    char head[11] = {char(tag)};
+    out.append(head, std::size_t(putVarint(head + 1, bytes.size()) - head));
+    out.append(bytes);
 }
 
 /// Reads forward through a buffer, refusing to run past its end.
@@ -171,30 +174,64 @@ void checkCounts(std::string_view data, int rowCount, int columnCount)
 
 void RowCodec::appendValue(std::string &out, const ko::Value &v)
 {
-    if (v.isNull()) {
-        out += char(TagNull);
-    } else if (v.isBool()) {
-        out += char(v.toBool() ? TagTrue : TagFalse);
-    } else if (v.isInt()) {
-        const std::int64_t n = v.toInt();
-        out += char(TagInt);
-        appendVarint(out, (std::uint64_t(n) << 1) ^ std::uint64_t(n >> 63));
-    } else if (v.isDouble()) {
-        const double d = v.toDouble();
-        std::uint64_t bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        out += char(TagFloat);
-        for (int i = 0; i < 8; ++i)
-            out += char((bits >> (8 * i)) & 0xFF);
-    } else if (v.isText()) {
+    if (v.isNull())
+        appendNull(out);
+    else if (v.isBool())
+        appendBool(out, v.toBool());
+    else if (v.isInt())
+        appendInt(out, v.toInt());
+    else if (v.isDouble())
+        appendFloat(out, v.toDouble());
+    else if (v.isText())
         appendBytes(out, TagText, v.text());
-    } else if (v.isBytes()) {
+    else if (v.isBytes())
         appendBytes(out, TagBlob, v.bytes().data);
-    } else if (v.isDateTime()) {
+    else if (v.isDateTime())
         appendBytes(out, TagDateTime, v.dateTime().text);
-    } else {
+    else
         appendPendingBlob(out);
-    }
+}
+
+void RowCodec::appendNull(std::string &out)
+{
+    out += char(TagNull);
+}
+
+void RowCodec::appendBool(std::string &out, bool v)
+{
+    out += char(v ? TagTrue : TagFalse);
+}
+
+void RowCodec::appendInt(std::string &out, std::int64_t n)
+{
+    char buf[11] = {char(TagInt)};
+    const char *end = putVarint(buf + 1, (std::uint64_t(n) << 1) ^ std::uint64_t(n >> 63));
+    out.append(buf, std::size_t(end - buf));
+}
+
+void RowCodec::appendFloat(std::string &out, double d)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    char bytes[9] = {char(TagFloat)};
+    for (int i = 0; i < 8; ++i)
+        bytes[i + 1] = char((bits >> (8 * i)) & 0xFF);
+    out.append(bytes, sizeof bytes);
+}
+
+void RowCodec::appendText(std::string &out, std::string_view v)
+{
+    appendBytes(out, TagText, v);
+}
+
+void RowCodec::appendDateTime(std::string &out, std::string_view v)
+{
+    appendBytes(out, TagDateTime, v);
+}
+
+void RowCodec::appendBlob(std::string &out, std::string_view v)
+{
+    appendBytes(out, TagBlob, v);
 }
 
 void RowCodec::appendPendingBlob(std::string &out)

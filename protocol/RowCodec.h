@@ -2,6 +2,7 @@
 
 #include "shared/Value.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,14 @@ class RowCodec
 {
 public:
     static void appendValue(std::string &out, const ko::Value &value);
+    /// The cells of appendValue one by one, for a reader that has no Value at hand.
+    static void appendNull(std::string &out);
+    static void appendBool(std::string &out, bool v);
+    static void appendInt(std::string &out, std::int64_t v);
+    static void appendFloat(std::string &out, double v);
+    static void appendText(std::string &out, std::string_view v);
+    static void appendDateTime(std::string &out, std::string_view v);
+    static void appendBlob(std::string &out, std::string_view v);
     /// A blob left on the server.
     static void appendPendingBlob(std::string &out);
 

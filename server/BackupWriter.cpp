@@ -41,15 +41,25 @@ std::string BackupWriter::script()
 
 bool BackupWriter::write()
 {
+    namespace fs = std::filesystem;
     const std::string text = script();
     std::error_code ec;
-    std::filesystem::create_directories(m_folder, ec);
+    fs::create_directories(m_folder, ec);
+    // The scripts hold every user's password: the folder and the files are the owner's only,
+    // also a folder an older version left open to everyone.
+    fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     m_path = m_folder + fileName(std::time(nullptr));
     std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
-    out << text;
-    return bool(out.flush());
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace, ec);
+    bool written = !ec && bool(out << text) && bool(out.flush());
+    out.close();
+    written = written && !out.fail();
+    if (!written)
+        fs::remove(m_path, ec); // half a script must not pass for a backup
+    return written;
 }
 
 } // namespace ko::server

@@ -8,6 +8,7 @@
 #include "server/DeltaApplier.h"
 #include "shared/Error.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace ko::server {
@@ -23,25 +24,29 @@ std::vector<Value> valuesOf(const google::protobuf::RepeatedPtrField<wire::Value
     return out;
 }
 
-std::unique_ptr<db::Database> openFile(const std::string &path, const schema::SchemaCatalog &schema)
+std::unique_ptr<db::Database> openFile(const std::string &path, const schema::SchemaCatalog &schema,
+                                       int busyTimeoutMs)
 {
     db::SqliteOptions options;
     options.path = path;
+    options.busyTimeoutMs = busyTimeoutMs;
     return std::make_unique<db::Database>(std::make_unique<db::SqliteEngine>(options),
                                           jet::Dialect::Sqlite, schema);
 }
 
 } // namespace
 
-DataModule::DataModule(schema::ModuleKind kind, const ServerPaths &paths, ServerLog &log)
+DataModule::DataModule(schema::ModuleKind kind, const ServerPaths &paths, ServerLog &log,
+                       int busyTimeoutMs)
     : m_kind(kind)
+    , m_busyTimeoutMs(busyTimeoutMs)
     , m_paths(paths)
     , m_log(log)
     , m_schema(schema::SchemaCatalog::instance())
 {
     // Without the system database the connection stays unconfigured; requests on it fail.
     if (std::filesystem::exists(paths.systemDatabase()))
-        m_conAccounts = openFile(paths.systemDatabase(), m_schema);
+        m_conAccounts = openFile(paths.systemDatabase(), m_schema, m_busyTimeoutMs);
 }
 
 DataModule::~DataModule()
@@ -85,7 +90,7 @@ bool DataModule::chooseAccountFile(const std::string &path)
     if (!m_accountPath.empty())
         registry.detach(m_accountPath, this);
     registry.attach(path, this);
-    m_cn = openFile(path, m_schema);
+    m_cn = openFile(path, m_schema, m_busyTimeoutMs);
     m_cn->setStatementHook(
             [this](const std::string &statement) { return m_log.admitStatement(statement); });
     m_accountPath = path;
@@ -148,7 +153,12 @@ void DataModule::fetch(const wire::Fetch &request, wire::Packet &out)
         auto it = m_cursors.find(request.cursor());
         if (it == m_cursors.end())
             throw Error("Cursor " + std::to_string(request.cursor()) + " is not open");
-        readPacket(it->first, it->second, request.packet_size(), out);
+        try {
+            readPacket(it->first, it->second, request.packet_size(), out);
+        } catch (...) {
+            m_cursors.erase(it); // a cursor that failed has nothing more to give
+            throw;
+        }
         if (!out.more())
             m_cursors.erase(it);
         return;
@@ -172,31 +182,70 @@ void DataModule::fetch(const wire::Fetch &request, wire::Packet &out)
         m_cursors.erase(m_cursors.begin()); // the oldest cursor gives way
     const std::uint64_t id = m_nextCursor++;
     auto &stored = m_cursors.emplace(id, std::move(open)).first->second;
-    readPacket(id, stored, request.packet_size(), out);
-    describeColumns(r, *stored.cursor, out);
+    try {
+        readPacket(id, stored, request.packet_size(), out);
+        describeColumns(r, *stored.cursor, out);
+    } catch (...) {
+        m_cursors.erase(id);
+        throw;
+    }
     if (!out.more())
         m_cursors.erase(id);
 }
 
+namespace {
+
+/// Encodes cells straight from the database's buffers into a packet, and ends the packet at
+/// its byte limit: a packet asked to hold every row (or rows of large texts) stops there, the
+/// rest follows in further packets, and no request holds more memory.
+class PacketSink final : public db::CellSink
+{
+public:
+    PacketSink(std::string &out, std::size_t limit)
+        : m_out(out)
+        , m_limit(limit)
+    {}
+    void null() override { wire::RowCodec::appendNull(m_out); }
+    void boolean(bool v) override { wire::RowCodec::appendBool(m_out, v); }
+    void integer(std::int64_t v) override { wire::RowCodec::appendInt(m_out, v); }
+    void real(double v) override { wire::RowCodec::appendFloat(m_out, v); }
+    void text(std::string_view v) override { wire::RowCodec::appendText(m_out, v); }
+    void dateTime(std::string_view v) override { wire::RowCodec::appendDateTime(m_out, v); }
+    // Blobs stay on the server until the client reads one.
+    void blob(std::string_view) override { wire::RowCodec::appendPendingBlob(m_out); }
+    bool rowDone() override
+    {
+        ++rows;
+        return m_out.size() < m_limit;
+    }
+
+    int rows = 0;
+
+private:
+    std::string &m_out;
+    std::size_t m_limit;
+};
+
+} // namespace
+
 int DataModule::readEncoded(OpenCursor &open, int count, std::string &out)
 {
-    std::vector<db::Row> rows;
-    open.more = open.cursor->fetch(count, rows);
-    const auto &columns = open.cursor->columns();
-    for (const db::Row &row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            // Blobs stay on the server until the client reads one.
-            if (columns[i].type == FieldType::Blob && !row[i].isNull())
-                wire::RowCodec::appendPendingBlob(out);
-            else
-                wire::RowCodec::appendValue(out, row[i]);
-        }
-    }
-    return int(rows.size());
+    if (!open.more || out.size() >= MaxPacketBytes)
+        return 0;
+    // Packets of a cursor are alike: room for one more than the last saves growing the buffer
+    // (and copying it) several times over.
+    const std::size_t start = out.size();
+    out.reserve(start + std::min(open.lastBytes + open.lastBytes / 8, MaxPacketBytes));
+    PacketSink sink(out, MaxPacketBytes);
+    open.more = open.cursor->fetchInto(count, sink);
+    open.lastBytes = out.size() - start;
+    return sink.rows;
 }
 
 void DataModule::readPacket(std::uint64_t id, OpenCursor &open, int packetSize, wire::Packet &out)
 {
+    if (!open.failure.empty())
+        throw SqlError(open.failure);
     std::string encoded = std::move(open.ahead);
     int count = open.aheadRows;
     open.ahead.clear();
@@ -225,6 +274,15 @@ void DataModule::readPacket(std::uint64_t id, OpenCursor &open, int packetSize, 
     m_lastCursorServed = more ? id : 0;
 }
 
+bool DataModule::hasWorkAhead() const
+{
+    const auto it = m_cursors.find(m_lastCursorServed);
+    if (it == m_cursors.end())
+        return false;
+    const OpenCursor &open = it->second;
+    return open.more && open.aheadRows == 0 && open.lastPacketSize > 0;
+}
+
 void DataModule::prepareAhead()
 {
     auto it = m_cursors.find(m_lastCursorServed);
@@ -236,10 +294,16 @@ void DataModule::prepareAhead()
         return;
     try {
         open.aheadRows = readEncoded(open, open.lastPacketSize, open.ahead);
-    } catch (const std::exception &) {
-        // The request for these rows reads them again and reports the error itself.
+    } catch (const std::exception &e) {
+        // The cursor cannot go on: the request for these rows reports the error, rather than
+        // a short result that looks whole.
         open.ahead.clear();
         open.aheadRows = 0;
+        open.failure = e.what();
+    } catch (...) {
+        open.ahead.clear();
+        open.aheadRows = 0;
+        open.failure = "Unexpected failure while reading ahead";
     }
 }
 
@@ -317,9 +381,11 @@ void DataModule::execute(const wire::Execute &request, wire::Executed &out)
     const Resolved r = resolve(request.provider(), true, request.command_text(), false);
     std::int64_t changed = 0;
     auto cursor = r.db->run(r.sql, valuesOf(request.params()), &changed);
-    if (cursor) {
-        std::vector<db::Row> ignored;
-        cursor->fetch(0, ignored);
+    // A query sent to be executed runs to its end without its rows piling up.
+    std::vector<db::Row> ignored;
+    while (cursor && !cursor->atEnd()) {
+        ignored.clear();
+        cursor->fetch(256, ignored);
     }
     out.set_rows_affected(changed);
 }
@@ -410,7 +476,30 @@ wire::Response DataModule::handle(const wire::Request &request)
         response.set_id(request.id());
         response.mutable_error()->set_message("Unexpected failure while serving the request");
     }
+    if (response.has_error()) {
+        settleAfterFailure();
+        response.mutable_error()->set_message(m_paths.relativeText(response.error().message()));
+    }
     return response;
+}
+
+void DataModule::settleAfterFailure() noexcept
+{
+    // Requests never leave a transaction open on success; one left by a failure would keep
+    // the write lock from every other session.
+    for (db::Database *db : {m_conAccounts.get(), m_cn.get()}) {
+        if (!db)
+            continue;
+        try {
+            db->rollback();
+        } catch (const std::exception &) {
+            // Closed, the connection gives its locks back; the next request opens it again.
+            if (db == m_cn.get())
+                closeAccountConnection();
+            else
+                db->close();
+        }
+    }
 }
 
 } // namespace ko::server

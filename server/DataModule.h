@@ -20,7 +20,10 @@ namespace ko::server {
 class DataModule
 {
 public:
-    DataModule(schema::ModuleKind kind, const ServerPaths &paths, ServerLog &log);
+    static constexpr int DefaultBusyTimeoutMs = 10000;
+
+    DataModule(schema::ModuleKind kind, const ServerPaths &paths, ServerLog &log,
+               int busyTimeoutMs = DefaultBusyTimeoutMs);
     virtual ~DataModule();
     DataModule(const DataModule &) = delete;
     DataModule &operator=(const DataModule &) = delete;
@@ -31,11 +34,15 @@ public:
     /// Work done while the client reads the last answer: the next packet of a cursor that has
     /// more rows is read from the database ahead of its request. Never throws.
     void prepareAhead();
+    /// Whether prepareAhead has rows to read now.
+    bool hasWorkAhead() const;
 
     schema::ModuleKind kind() const { return m_kind; }
     std::size_t openCursorCount() const { return m_cursors.size(); }
 
     static constexpr std::size_t MaxOpenCursors = 64;
+    /// A packet stops taking rows once its encoded rows reach this size; the client reads on.
+    static constexpr std::size_t MaxPacketBytes = 16 * 1024 * 1024;
 
 protected:
     /// The methods of the automation interface; the base class knows `SetFilter`.
@@ -71,6 +78,8 @@ private:
         int aheadRows = 0;
         bool more = true; ///< whether the database has rows beyond `ahead`
         int lastPacketSize = 0;
+        std::string failure;       ///< why reading ahead failed; the next request reports it
+        std::size_t lastBytes = 0; ///< the size of the last packet read, to size the next one
     };
 
     Resolved resolve(const std::string &providerName, bool hasCommandText, const std::string &text,
@@ -90,7 +99,11 @@ private:
     void getParams(const wire::GetParams &request, wire::ParamList &out);
     void dispatch(const wire::Request &request, wire::Response &response);
 
+    /// After a failed request: no transaction of it stays open on either connection.
+    void settleAfterFailure() noexcept;
+
     schema::ModuleKind m_kind;
+    int m_busyTimeoutMs;
     const ServerPaths &m_paths;
     ServerLog &m_log;
     const schema::SchemaCatalog &m_schema;

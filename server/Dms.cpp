@@ -33,8 +33,8 @@ wire::CallResult valueResult(const Value &v)
 
 } // namespace
 
-Dms::Dms(const ServerPaths &paths, ServerLog &log)
-    : DataModule(schema::ModuleKind::Datas, paths, log)
+Dms::Dms(const ServerPaths &paths, ServerLog &log, int busyTimeoutMs)
+    : DataModule(schema::ModuleKind::Datas, paths, log, busyTimeoutMs)
 {}
 
 wire::CallResult Dms::call(const std::string &method, const std::vector<Value> &args)

@@ -10,7 +10,7 @@ namespace ko::server {
 class Dms final : public DataModule
 {
 public:
-    Dms(const ServerPaths &paths, ServerLog &log);
+    Dms(const ServerPaths &paths, ServerLog &log, int busyTimeoutMs = DefaultBusyTimeoutMs);
 
 protected:
     wire::CallResult call(const std::string &method, const std::vector<Value> &args) override;

@@ -9,8 +9,8 @@ namespace ko::server {
 class DmsBb final : public DataModule
 {
 public:
-    DmsBb(const ServerPaths &paths, ServerLog &log)
-        : DataModule(schema::ModuleKind::DatasBb, paths, log)
+    DmsBb(const ServerPaths &paths, ServerLog &log, int busyTimeoutMs = DefaultBusyTimeoutMs)
+        : DataModule(schema::ModuleKind::DatasBb, paths, log, busyTimeoutMs)
     {}
 };
 

@@ -106,7 +106,7 @@ int ServerApp::serve(const FrontEnd &desktop)
     }
 
     const ServerPaths paths(m_options.home);
-    DataService service(paths, m_log);
+    DataService service(paths, m_log, m_options.busyTimeoutMs);
     const std::string address = m_options.listenAddress + ":" + std::to_string(m_options.port);
     int boundPort = 0;
     const std::unique_ptr<grpc::Server> server = startServer(service, address, boundPort);

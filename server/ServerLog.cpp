@@ -18,8 +18,13 @@ std::string ServerLog::firstCharacters(const std::string &text, std::size_t char
     return text;
 }
 
-void ServerLog::append(const std::string &entry)
+void ServerLog::append(std::string entry)
 {
+    if (entry.size() > MaxEntryCharacters) { // bytes: a cheap first test before counting
+        std::string shown = firstCharacters(entry, MaxEntryCharacters);
+        if (shown.size() < entry.size())
+            entry = std::move(shown) + "… (" + std::to_string(entry.size()) + " bytes in all)";
+    }
     Listener listener;
     {
         std::lock_guard lock(m_mutex);

@@ -12,11 +12,14 @@ class ServerLog
 {
 public:
     static constexpr std::size_t MaxCharacters = 10240;
+    /// What one entry may put into the log and onto the server's output: a statement of
+    /// megabytes is shown by its beginning and its size.
+    static constexpr std::size_t MaxEntryCharacters = 2000;
 
     /// Called after each append with the new entry, on the appending thread.
     using Listener = std::function<void(const std::string &entry)>;
 
-    void append(const std::string &entry);
+    void append(std::string entry);
     std::string text() const;
     void clear();
     void setListener(Listener listener);

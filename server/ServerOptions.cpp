@@ -3,13 +3,30 @@
 #include "shared/CommandLine.h"
 #include "shared/Error.h"
 
+#include <charconv>
+
 namespace ko::server {
+
+namespace {
+
+int milliseconds(const std::string &option, const std::string &text)
+{
+    constexpr int MaxMs = 3600 * 1000;
+    int ms = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    if (ec != std::errc() || end != text.data() + text.size() || ms < 0 || ms > MaxMs)
+        throw Error(option + " expects milliseconds from 0 to " + std::to_string(MaxMs) + ", not '"
+                    + text + "'");
+    return ms;
+}
+
+} // namespace
 
 std::string ServerOptions::usage()
 {
     return "usage: KoServer [--home DIR] [--port P (0: any free port)] [--listen ADDRESS] "
            "[--headless]\n"
-           "                [--no-single | --single] [--pid-file FILE]\n"
+           "                [--no-single | --single] [--pid-file FILE] [--busy-timeout MS]\n"
            "       KoServer --init DIR       create a server folder with demonstration data\n"
            "       KoServer --regserver      register the module classes\n"
            "       KoServer --unregserver    remove their registration\n";
@@ -33,6 +50,8 @@ ServerOptions ServerOptions::parse(const std::vector<std::string> &args)
             o.single = a == "--single"; // the last one given counts
         else if (a == "--pid-file")
             o.pidFile = CommandLine::value(args, i, usage());
+        else if (a == "--busy-timeout")
+            o.busyTimeoutMs = milliseconds(a, CommandLine::value(args, i, usage()));
         else if (a == "--init")
             o.initFolder = CommandLine::value(args, i, usage());
         else if (a == "--regserver" || a == "/regserver" || a == "-regserver")

@@ -17,6 +17,8 @@ struct ServerOptions
     bool single = true;
     std::string pidFile; ///< the list of running servers; default: SingleServer::defaultPidFile
     std::optional<std::string> initFolder;
+    /// How long a statement waits for another connection's lock before it fails.
+    int busyTimeoutMs = 10000;
     bool regServer = false;
     bool unregServer = false;
     bool help = false;

@@ -46,6 +46,15 @@ std::string ServerPaths::backupFolder() const
     return m_home + "Setupbackup/";
 }
 
+std::string ServerPaths::relativeText(std::string text) const
+{
+    if (m_home == "./")
+        return text;
+    for (auto at = text.find(m_home); at != std::string::npos; at = text.find(m_home, at))
+        text.erase(at, m_home.size());
+    return text;
+}
+
 bool ServerPaths::isSafeAccountNo(const std::string &accountNo)
 {
     if (accountNo.empty() || accountNo == "." || accountNo == "..")

@@ -19,6 +19,10 @@ public:
     std::string classRegistry() const; ///< the registered module classes
     std::string backupFolder() const;
 
+    /// A text for clients with every file of the server named relative to the server folder:
+    /// where the server keeps its files is no client's business.
+    std::string relativeText(std::string text) const;
+
     /// An account number names a folder below data/: it must not leave it.
     static bool isSafeAccountNo(const std::string &accountNo);
 

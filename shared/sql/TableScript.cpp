@@ -1,5 +1,6 @@
 #include "shared/sql/TableScript.h"
 
+#include "shared/Error.h"
 #include "shared/sql/SqlLiterals.h"
 
 #include <charconv>
@@ -10,19 +11,10 @@ namespace ko::sql {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 /// A quoted text that stays on one line: line breaks become chr(13) and chr(10) joined with &.
+/// Blanks around the text are kept: a restore gives back the text as it was stored.
 std::string textLiteral(std::string_view text)
 {
-    text = trimBlanks(text);
     if (text.find_first_of("\r\n") == std::string_view::npos)
         return quoteText(text);
     std::string out;
@@ -112,8 +104,9 @@ bool openTable(SqlDataSet &dataSet, const std::string &table)
         dataSet.close();
         dataSet.setCommandText("select * from " + table);
         dataSet.open();
-    } catch (const std::exception &) {
-        return false;
+    } catch (const std::exception &e) {
+        // Left out silently, the table would be missing from a script believed whole.
+        throw Error("Table " + table + " cannot be read: " + e.what());
     }
     return dataSet.isOpen() && !dataSet.isEmpty();
 }

@@ -2,6 +2,7 @@
 #include "tests/support/ServerFixture.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -57,7 +58,8 @@ TEST_F(BackupTest, ScriptRecreatesEveryRowInAnEmptyCopy)
          "',1234.5678,"
          "0.1,True,'说\"明\"')");
     exec("insert into KH(ID,BH,MC) values(2,'K2',Null)");
-    exec("insert into KH(ID,BH,MC) values(3,'K3','  两边空格  ')"); // scripts trim texts
+    exec("insert into KH(ID,BH,MC,BZ) values(3,'K3','  padded  ',' lead')");
+    exec("insert into KH(ID,BH,MC,BZ) values(4,'K4','   ','尾随 ')");
     exec("insert into Crm_LinkMan(id,CustId,ContactName,MainContact,Birthday,introduce) "
          "values(1,1,'张三',"
          "False,#1980-02-29#,'第一行' & chr(13) & chr(10) & '第二行, ''引号''')");
@@ -70,13 +72,17 @@ TEST_F(BackupTest, ScriptRecreatesEveryRowInAnEmptyCopy)
     EXPECT_EQ(name.size(), std::string("20240501134510_备份数据.txt").size());
     EXPECT_THAT(script, HasSubstr("delete from KH\r\ninsert into KH("));
     EXPECT_THAT(script, HasSubstr(")\r\n\r\ninsert into KH("));
-    EXPECT_THAT(script, HasSubstr("'两边空格'"));
-    exec("update KH set MC='两边空格' where ID=3");
+    EXPECT_THAT(script, HasSubstr("'  padded  ',"));
 
-    // A new account set from the template, then the script run into it line by line.
-    fs::create_directories(m_dir.path() + "data/002");
-    fs::copy_file(m_dir.path() + "data/KoData.mdb", m_dir.path() + "data/002/KoData.mdb");
-    auto copy = connectClient(false);
+    // A second server with a new account set from its template, the script run into it line
+    // by line: every value comes back as it was, blanks around texts included.
+    test::TempDir otherHome;
+    test::ServerProcess::initFolder(otherHome.path());
+    fs::create_directories(otherHome.path() + "data/002");
+    fs::copy_file(otherHome.path() + "data/KoData.mdb", otherHome.path() + "data/002/KoData.mdb");
+    test::ServerProcess other(otherHome.path());
+    auto copy = std::make_unique<transport::RemoteConnection>();
+    copy->connect("127.0.0.1", other.port());
     ASSERT_EQ(copy->invoke("ConnectAct", {Value(0), Value(""), Value("002"), Value(""), Value("")})
                       .toInt(),
               0);
@@ -96,6 +102,47 @@ TEST_F(BackupTest, ScriptRecreatesEveryRowInAnEmptyCopy)
         SCOPED_TRACE(table);
         EXPECT_EQ(rowsOf(*copy, table), rowsOf(*m_client, table));
     }
+    const std::string padded = "select MC,BZ from KH where ID in (3,4) order by ID";
+    const auto restored = copy->fetchAll("pTmp", &padded);
+    ASSERT_EQ(restored.rows.size(), 2u);
+    EXPECT_EQ(restored.rows[0][0].toText(), "  padded  ");
+    EXPECT_EQ(restored.rows[0][1].toText(), " lead");
+    EXPECT_EQ(restored.rows[1][0].toText(), "   ");
+    EXPECT_EQ(restored.rows[1][1].toText(), "尾随 ");
+}
+
+TEST_F(BackupTest, ATableThatCannotBeReadFailsTheBackupWithItsNameAndReason)
+{
+    exec("insert into KH(ID,BH,MC) values(1,'K1','甲')");
+    // Added by another program: a name the script's plain SQL cannot read a table by.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((m_dir.path() + "data/001/KoData.mdb").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "create table \"Old Data\"(a); insert into \"Old Data\" values(1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    try {
+        m_client->invoke("BackupData", {Value("")});
+        ADD_FAILURE() << "a backup without one of its tables was reported as done";
+    } catch (const Error &e) {
+        EXPECT_THAT(e.what(), ::testing::MatchesRegex("Table Old Data cannot be read: .+"));
+    }
+    // No half script is left to be mistaken for a backup.
+    const std::string folder = m_dir.path() + "Setupbackup";
+    EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));
+    EXPECT_EQ(m_client->invoke("GetAccounts").toInt(), 0);
+}
+
+TEST_F(BackupTest, ScriptsAndTheirFolderAreTheOwnersOnly)
+{
+    // The scripts hold every user's password.
+    ASSERT_EQ(m_client->invoke("BackupData", {Value("")}).toInt(), 1);
+    std::string name;
+    onlyScript(&name);
+    const auto folder = fs::status(m_dir.path() + "Setupbackup").permissions();
+    const auto file = fs::status(m_dir.path() + "Setupbackup/" + name).permissions();
+    EXPECT_EQ(folder & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(file & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(BackupTest, BackupNeedsAnAccountDatabase)

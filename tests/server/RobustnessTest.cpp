@@ -1,3 +1,4 @@
+#include "server/DataModule.h"
 #include "server/DataService.h"
 #include "server/ServerApp.h"
 #include "server/init/DataFolder.h"
@@ -90,6 +91,83 @@ TEST_F(RobustnessTest, OversizedAndOddValuesAreRefusedNotFatal)
     EXPECT_THROW(m_client->execute("pTmp", "insert into KH(ID,BH) values(?,?)", {Value(1)}), Error);
     EXPECT_THROW(m_client->fetch("pTmp", 10, &huge), Error);
     EXPECT_EQ(m_client->invoke("GetAccounts").toInt(), 0);
+}
+
+TEST_F(RobustnessTest, AFetchOfEveryRowComesInPacketsOfBoundedSize)
+{
+    const std::string megabyte(1024 * 1024, 'm');
+    for (int i = 1; i <= 40; ++i)
+        m_client->execute("pTmp", "insert into Crm_LinkMan(id,introduce) values(?,?)",
+                          {Value(i), Value(megabyte + std::to_string(i))});
+    const std::string text = "select id, introduce from Crm_LinkMan order by id";
+    for (int packetSize : {0, -1, 1000}) {
+        SCOPED_TRACE(packetSize);
+        const auto first = m_client->fetch("pTmp", packetSize, &text);
+        EXPECT_TRUE(first.more());
+        EXPECT_LT(first.rows().size(), server::DataModule::MaxPacketBytes + 2 * megabyte.size());
+        const auto all = m_client->collect(first, packetSize);
+        ASSERT_EQ(all.rows.size(), 40u);
+        EXPECT_EQ(all.rows[39][1].toText(), megabyte + "40");
+    }
+    // Run as a statement, the same query keeps nothing either.
+    EXPECT_EQ(m_client->execute("pTmp", text), 0);
+}
+
+TEST_F(RobustnessTest, TheOutputShowsFailuresWithTheirSessionAndStaysSmall)
+{
+    const std::string huge = "select * from KH where BH = " + std::string(10 * 1024 * 1024, 'x');
+    const std::size_t before = m_server->output().size();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_THROW(m_client->fetch("pTmp", 10, &huge), Error);
+    EXPECT_TRUE(m_server->waitForOutput("bytes in all)"));
+    EXPECT_LT(m_server->output().size() - before, 30000u) << "three refused texts filled the log";
+    EXPECT_THROW(m_client->execute("pTmp", "insert into NoSuchTable(a) values(1)"), Error);
+    EXPECT_TRUE(m_server->waitForOutput(": error: ")) << m_server->output();
+    EXPECT_THAT(m_server->output(), HasSubstr("NoSuchTable"));
+    transport::RemoteConnection wrongClass;
+    EXPECT_THROW(wrongClass.connect("127.0.0.1", m_server->port(), "No.Such.Class"), Error);
+    EXPECT_TRUE(m_server->waitForOutput("refused: Class not registered for socket clients: "
+                                        "No.Such.Class"));
+}
+
+TEST_F(RobustnessTest, AnUndecodableRequestEndsItsStreamWithAnErrorStatus)
+{
+    auto channel = grpc::CreateChannel("127.0.0.1:" + std::to_string(m_server->port()),
+                                       grpc::InsecureChannelCredentials());
+    auto stub = wire::DataService::NewStub(channel);
+    grpc::ClientContext context;
+    auto stream = stub->Session(&context);
+    wire::Request open;
+    open.mutable_open()->set_class_name("Ledgra.datas");
+    wire::Response response;
+    ASSERT_TRUE(stream->Write(open) && stream->Read(&response));
+    ASSERT_TRUE(response.has_opened());
+    // Text fields carry UTF-8: these bytes are no request the server can read.
+    wire::Request bad;
+    bad.mutable_fetch()->set_provider("pTmp\xff\xfe");
+    stream->Write(bad);
+    EXPECT_FALSE(stream->Read(&response));
+    const grpc::Status status = stream->Finish();
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+    EXPECT_THAT(status.error_message(), HasSubstr("cannot be decoded"));
+    EXPECT_TRUE(m_server->waitForOutput("ended: The request cannot be decoded"));
+    EXPECT_EQ(m_client->invoke("GetAccounts").toInt(), 0);
+}
+
+TEST_F(RobustnessTest, ErrorTextsNameFilesRelativeToTheServerFolder)
+{
+    auto c = connectClient(false);
+    ASSERT_EQ(c->invoke("ConnectAct", {Value(0), Value(""), Value("999"), Value(""), Value("")})
+                      .toInt(),
+              0);
+    const std::string text = "select * from KH";
+    try {
+        c->fetch("pTmp", 10, &text);
+        ADD_FAILURE() << "a missing account database was opened";
+    } catch (const Error &e) {
+        EXPECT_THAT(e.what(), HasSubstr("'data/999/KoData.mdb'"));
+        EXPECT_THAT(e.what(), ::testing::Not(HasSubstr(m_dir.path())));
+    }
 }
 
 /// The transport in this process, so that the test can watch modules come and go.

@@ -63,6 +63,24 @@ TEST(ServerLogTest, LogKeepsItsFirst10240CharactersWithoutSplittingOne)
     EXPECT_EQ(ServerLog::firstCharacters("ab", 5), "ab");
 }
 
+TEST(ServerLogTest, AnEntryIsCutToItsBeginningAndItsSize)
+{
+    ServerLog log;
+    std::string heard;
+    log.setListener([&heard](const std::string &entry) { heard = entry; });
+    const std::string statement
+            = "insert into KH(MC) values('" + std::string(10 * 1024 * 1024, 'x');
+    EXPECT_TRUE(log.admitStatement(statement));
+    EXPECT_EQ(heard, ServerLog::firstCharacters(statement, ServerLog::MaxEntryCharacters) + "… ("
+                             + std::to_string(statement.size()) + " bytes in all)");
+    EXPECT_EQ(log.text(), heard + "\r\n\r\n");
+    const std::string chinese(ServerLog::MaxEntryCharacters, 'a');
+    log.append(chinese + "客");
+    EXPECT_EQ(heard, chinese + "… (" + std::to_string(chinese.size() + 3) + " bytes in all)");
+    log.append(std::string(ServerLog::MaxEntryCharacters / 3, 'y') + "客客");
+    EXPECT_EQ(heard.find("bytes in all"), std::string::npos) << "a short entry stays whole";
+}
+
 TEST(ServerLogTest, AppendsFromManyThreadsAreSerialised)
 {
     ServerLog log;

@@ -1,4 +1,5 @@
 #include "shared/sql/TableScript.h"
+#include "shared/Error.h"
 #include "tests/shared/FakeDataSet.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +37,20 @@ TEST(TableScriptTest, SkippedTablesAreNeverRead)
     }
 }
 
-TEST(TableScriptTest, AnEmptyOrUnreadableTableAddsNothingAndKeepsTheList)
+TEST(TableScriptTest, AnEmptyTableAddsNothingAndAnUnreadableOneIsAnError)
 {
     FakeDataSet ds;
     ds.addResult("select * from E", {{{"ID", FieldType::Integer}}, {}});
     Lines lines{"earlier"};
     BuildTableScript(ds, "E", lines);
-    BuildTableScript(ds, "Missing", lines);
+    EXPECT_EQ(lines, Lines{"earlier"});
+    try {
+        BuildTableScript(ds, "Missing", lines);
+        ADD_FAILURE() << "an unreadable table was left out without a word";
+    } catch (const ko::Error &e) {
+        EXPECT_NE(std::string(e.what()).find("Table Missing cannot be read: "), std::string::npos)
+                << e.what();
+    }
     EXPECT_EQ(lines, Lines{"earlier"});
     EXPECT_EQ(ds.opened, (Lines{"select * from E", "select * from Missing"}));
 }
@@ -70,8 +78,9 @@ TEST(TableScriptTest, EachKindOfValueHasItsLiteral)
     };
     const Case cases[] = {
             {"integer", FieldType::Integer, Value(-42), "-42"},
-            {"text trimmed and quoted", FieldType::Text, Value("  it's 'x'  "), "'it''s ''x'''"},
-            {"inner blanks kept", FieldType::Text, Value(" a  b "), "'a  b'"},
+            {"text quoted with its blanks", FieldType::Text, Value("  it's 'x'  "),
+             "'  it''s ''x''  '"},
+            {"blanks only", FieldType::Text, Value("   "), "'   '"},
             {"empty text", FieldType::Text, Value(""), "''"},
             {"memo as text", FieldType::Memo, Value("备注 'q'"), "'备注 ''q'''"},
             {"line breaks stay on one line", FieldType::Memo, Value("a\r\nb\n"),

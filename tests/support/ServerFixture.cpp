@@ -5,7 +5,7 @@ namespace ko::test {
 void ServerFixture::SetUp()
 {
     ServerProcess::initFolder(m_dir.path());
-    m_server = std::make_unique<ServerProcess>(m_dir.path());
+    m_server = std::make_unique<ServerProcess>(m_dir.path(), m_serverArgs);
     m_client = connectClient();
 }
 

@@ -24,6 +24,8 @@ protected:
     void exec(const std::string &text);
     transport::ResultSet query(const std::string &text);
 
+    /// Further options for the server, set before SetUp runs.
+    std::vector<std::string> m_serverArgs;
     TempDir m_dir;
     std::unique_ptr<ServerProcess> m_server;
     std::unique_ptr<transport::RemoteConnection> m_client;

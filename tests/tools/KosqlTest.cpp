@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 using namespace ko;
 using ko::test::runProgram;
 using ko::test::ServerFixture;
@@ -64,6 +66,43 @@ TEST_F(KosqlTest, RunsCommandsAndQueryTexts)
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_THAT(r.out, HasSubstr(c.out));
         EXPECT_THAT(r.err, HasSubstr(c.err));
+    }
+}
+
+TEST_F(KosqlTest, ConnectRunsTheNextTextsOnTheAccountSetItNames)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(m_dir.path() + "data/002");
+    fs::copy_file(m_dir.path() + "data/KoData.mdb", m_dir.path() + "data/002/KoData.mdb");
+    exec("insert into KH(ID,BH,MC) values(1,'only001','甲')");
+    const std::string count = "select count(*) as n from KH where BH='only001'";
+    struct Case
+    {
+        const char *what;
+        std::vector<std::string> args;
+        const char *out;
+        const char *count;
+    };
+    const Case cases[] = {
+            {"another account set",
+             {"--account", "001", "-c", "\\connect 002", "--csv", "-c", count},
+             "connected to account set 002 in a new session",
+             "n\n0\n"},
+            {"the same one",
+             {"--account", "001", "-c", "\\connect 001", "--csv", "-c", count},
+             "already connected to account set 001",
+             "n\n1\n"},
+            {"a first one",
+             {"-c", "\\connect 002", "--csv", "-c", count},
+             "connected to account set 002\n",
+             "n\n0\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = kosql(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr(c.out));
+        EXPECT_THAT(r.out, ::testing::EndsWith(c.count));
     }
 }
 

@@ -61,14 +61,17 @@ KosqlSession::KosqlSession(KosqlOptions options, std::ostream &out, std::ostream
     : m_options(std::move(options))
     , m_out(out)
     , m_err(err)
+    , m_connection(std::make_unique<transport::RemoteConnection>())
 {}
 
 bool KosqlSession::connect()
 {
     try {
-        m_connection.connect(m_options.host, m_options.port);
-        if (!m_options.account.empty())
-            connectAccount(m_options.account);
+        m_connection->connect(m_options.host, m_options.port);
+        if (!m_options.account.empty()) {
+            connectAccount(*m_connection, m_options.account);
+            m_account = m_options.account;
+        }
         return true;
     } catch (const std::exception &e) {
         m_err << "kosql: " << e.what() << "\n";
@@ -76,12 +79,36 @@ bool KosqlSession::connect()
     }
 }
 
-void KosqlSession::connectAccount(const std::string &accountNo)
+void KosqlSession::connectAccount(transport::RemoteConnection &connection,
+                                  const std::string &accountNo)
 {
-    const Value result = m_connection.invoke(
+    const Value result = connection.invoke(
             "ConnectAct", {Value(0), Value(""), Value(accountNo), Value(""), Value("")});
     if (result.toInt() != 0)
         throw Error("ConnectAct refused account set '" + accountNo + "'");
+}
+
+void KosqlSession::switchAccount(const std::string &accountNo)
+{
+    if (m_account.empty()) {
+        connectAccount(*m_connection, accountNo);
+        m_account = accountNo;
+        m_out << "connected to account set " << accountNo << "\n";
+        return;
+    }
+    if (m_account == accountNo) {
+        m_out << "already connected to account set " << accountNo << "\n";
+        return;
+    }
+    // A session keeps the account set it has started on: another one needs a session of its
+    // own. Until that one is ready, the old session stays in use.
+    auto session = std::make_unique<transport::RemoteConnection>();
+    session->connect(m_options.host, m_options.port);
+    connectAccount(*session, accountNo);
+    m_connection = std::move(session);
+    m_out << "connected to account set " << accountNo << " in a new session (the session on "
+          << m_account << " was closed)\n";
+    m_account = accountNo;
 }
 
 std::string KosqlSession::queryProvider() const
@@ -116,12 +143,11 @@ bool KosqlSession::runCommand(const std::string &command, const std::string &arg
     if (command == "connect") {
         if (argument.empty())
             throw Error("\\connect needs an account number");
-        connectAccount(argument);
-        m_out << "connected to account set " << argument << "\n";
+        switchAccount(argument);
     } else if (command == "date") {
-        printValue("GetServerDate", m_connection.invoke("GetServerDate").toText());
+        printValue("GetServerDate", m_connection->invoke("GetServerDate").toText());
     } else if (command == "tables") {
-        const std::string names = m_connection.invoke("GetTableNames").toText();
+        const std::string names = m_connection->invoke("GetTableNames").toText();
         TextTable table({"table"});
         std::size_t start = 0;
         while (start < names.size()) {
@@ -133,15 +159,15 @@ bool KosqlSession::runCommand(const std::string &command, const std::string &arg
         }
         m_out << (m_options.csv ? table.csv() : table.aligned());
     } else if (command == "accounts") {
-        printValue("GetAccounts", m_connection.invoke("GetAccounts").toText());
+        printValue("GetAccounts", m_connection->invoke("GetAccounts").toText());
     } else if (command == "compact") {
         printValue("CompactDatabase",
-                   m_connection.invoke("CompactDatabase", {Value(""), Value("")}).toText());
+                   m_connection->invoke("CompactDatabase", {Value(""), Value("")}).toText());
     } else if (command == "backup") {
-        printValue("BackupData", m_connection.invoke("BackupData", {Value("")}).toText());
+        printValue("BackupData", m_connection->invoke("BackupData", {Value("")}).toText());
     } else if (command == "providers") {
         TextTable table({"provider"});
-        for (const auto &name : m_connection.providerNames())
+        for (const auto &name : m_connection->providerNames())
             table.addRow({name});
         m_out << (m_options.csv ? table.csv() : table.aligned());
     } else if (command == "fetch") {
@@ -150,7 +176,7 @@ bool KosqlSession::runCommand(const std::string &command, const std::string &arg
         const auto space = argument.find_first_of(" \t");
         const std::string provider = argument.substr(0, space);
         const std::string query = space == std::string::npos ? "" : trimmed(argument.substr(space));
-        printResult(m_connection.fetchAll(provider, query.empty() ? nullptr : &query));
+        printResult(m_connection->fetchAll(provider, query.empty() ? nullptr : &query));
     } else if (command == "publish") {
         publish(argument);
     } else {
@@ -182,17 +208,17 @@ void KosqlSession::publish(const std::string &argument)
         throw Error("cannot read " + file + " or it is empty");
     const std::string program = client::ProgramFileName;
     // Offers made earlier now lead to this build too: a client downloads the first stored file.
-    m_connection.execute("pAccountTemp",
-                         "update VersionInfor set pict=?, sVersion=? where sFileName=?",
-                         {Value(Bytes{content}), Value(version), Value(program)});
+    m_connection->execute("pAccountTemp",
+                          "update VersionInfor set pict=?, sVersion=? where sFileName=?",
+                          {Value(Bytes{content}), Value(version), Value(program)});
     for (const auto &o : olds) {
         const std::string name = client::ProductKey + o;
-        m_connection.execute("pAccountTemp", "delete from VersionInfor where sName=?",
-                             {Value(name)});
-        m_connection.execute("pAccountTemp",
-                             "insert into VersionInfor(sName,sFileName,sVersion,pict) "
-                             "values(?,?,?,?)",
-                             {Value(name), Value(program), Value(version), Value(Bytes{content})});
+        m_connection->execute("pAccountTemp", "delete from VersionInfor where sName=?",
+                              {Value(name)});
+        m_connection->execute("pAccountTemp",
+                              "insert into VersionInfor(sName,sFileName,sVersion,pict) "
+                              "values(?,?,?,?)",
+                              {Value(name), Value(program), Value(version), Value(Bytes{content})});
     }
     m_out << "published " << file << " as " << version << " (" << content.size() << " bytes) for "
           << olds.size() << (olds.size() == 1 ? " version\n" : " versions\n");
@@ -206,17 +232,17 @@ void KosqlSession::runQuery(const std::string &text)
     f->set_packet_size(PacketSize);
     f->set_has_command_text(true);
     f->set_command_text(text);
-    const wire::Response response = m_connection.send(request);
+    const wire::Response response = m_connection->send(request);
     if (response.has_error() && response.error().not_a_query()) {
         // Not a query: nothing ran yet, so it is executed as a statement.
-        const std::int64_t n = m_connection.execute(queryProvider(), text);
+        const std::int64_t n = m_connection->execute(queryProvider(), text);
         if (!m_options.csv)
             m_out << n << (n == 1 ? " row affected\n" : " rows affected\n");
         return;
     }
     if (response.has_error())
         throw Error(response.error().message());
-    printResult(m_connection.collect(response.packet(), PacketSize));
+    printResult(m_connection->collect(response.packet(), PacketSize));
 }
 
 void KosqlSession::printValue(const std::string &title, const std::string &value)

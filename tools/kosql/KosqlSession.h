@@ -3,6 +3,7 @@
 #include "transport/RemoteConnection.h"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,10 @@ private:
     void runQuery(const std::string &text);
     /// Stores a client program file in VersionInfor, offered to clients of the older versions.
     void publish(const std::string &argument);
-    void connectAccount(const std::string &accountNo);
+    static void connectAccount(transport::RemoteConnection &connection,
+                               const std::string &accountNo);
+    /// Chooses an account set; another one than the session's first opens a new session.
+    void switchAccount(const std::string &accountNo);
     void printResult(const transport::ResultSet &result);
     void printValue(const std::string &title, const std::string &value);
     std::string queryProvider() const;
@@ -49,7 +53,8 @@ private:
     KosqlOptions m_options;
     std::ostream &m_out;
     std::ostream &m_err;
-    transport::RemoteConnection m_connection;
+    std::unique_ptr<transport::RemoteConnection> m_connection;
+    std::string m_account; ///< the account set the session has chosen; empty before one
 };
 
 } // namespace ko::tools

@@ -1,0 +1,84 @@
+#include "shared/Error.h"
+#include "tests/support/ServerFixture.h"
+
+#include <gmock/gmock.h>
+
+using namespace ko;
+using ko::test::ServerFixture;
+
+namespace {
+
+using TypedColumnsTest = ServerFixture;
+
+TEST_F(TypedColumnsTest, PlainSqlCannotStoreAValueOfTheWrongType)
+{
+    struct Case
+    {
+        const char *what;
+        const char *statement;
+        bool stored;
+    };
+    const Case cases[] = {
+            {"text in a money column", "insert into KH(ID,BH,QCJE) values(10,'a','abc')", false},
+            {"text in a yes/no column", "insert into KH(ID,BH,ZT) values(11,'a','maybe')", false},
+            {"text in an ID column", "insert into KH(ID,BH,DQID) values(12,'a','x')", false},
+            {"text row key", "insert into KH(ID,BH) values('k','a')", false},
+            {"fraction in an ID column", "insert into KH(ID,BH,DQID) values(13,'a',1.5)", false},
+            {"text in a date column", "insert into Crm_LinkMan(id,Birthday) values(1,'not a date')",
+             false},
+            {"impossible date", "insert into Crm_LinkMan(id,Birthday) values(2,'2024-02-30')",
+             false},
+            {"impossible time",
+             "insert into Crm_LinkMan(id,Birthday) values(8,'2024-02-03 25:61:00')", false},
+            {"number in a date column", "insert into Crm_LinkMan(id,Birthday) values(3,45000)",
+             false},
+            {"updated to a text", "update KH set QCJE='lots' where ID=1", false},
+
+            {"numbers and yes/no", "insert into KH(ID,BH,QCJE,ZT,DQID) values(20,'a',12.5,True,3)",
+             true},
+            {"number written as text", "insert into KH(ID,BH,QCJE,DQID) values(21,'a','7.25','4')",
+             true},
+            {"nulls everywhere",
+             "insert into KH(ID,BH,QCJE,ZT,DQID) values(22,Null,Null,Null,Null)", true},
+            {"date literal", "insert into Crm_LinkMan(id,Birthday) values(4,#2003-01-02#)", true},
+            {"date and time text",
+             "insert into Crm_LinkMan(id,Birthday) values(5,'2024-05-01 08:30:15')", true},
+            {"date with slashes", "insert into Crm_LinkMan(id,Birthday) values(6,'2024/05/01')",
+             true},
+    };
+    exec("insert into KH(ID,BH,QCJE) values(1,'K1',5)");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool stored = true;
+        try {
+            exec(c.statement);
+        } catch (const Error &e) {
+            stored = false;
+            EXPECT_THAT(e.what(), ::testing::AnyOf(::testing::HasSubstr("CHECK constraint failed"),
+                                                   ::testing::HasSubstr("datatype mismatch")));
+        }
+        EXPECT_EQ(stored, c.stored);
+    }
+    // What was refused left nothing behind.
+    EXPECT_EQ(query("select count(*) from KH where ID between 10 and 13").rows[0][0].toInt(), 0);
+    EXPECT_EQ(query("select QCJE from KH where ID=1").rows[0][0].toDouble(), 5.0);
+}
+
+TEST_F(TypedColumnsTest, ValuesStoredThroughPlainSqlReadBackWithTheirTypes)
+{
+    exec("insert into KH(ID,BH,QCJE,ZT,DQID) values(30,'a','7.25',True,'4')");
+    exec("insert into Crm_LinkMan(id,Birthday) values(7,'2024/05/01')");
+    const auto kh = query("select QCJE,ZT,DQID from KH where ID=30");
+    ASSERT_EQ(kh.rows.size(), 1u);
+    EXPECT_TRUE(kh.rows[0][0].isDouble());
+    EXPECT_EQ(kh.rows[0][0].toDouble(), 7.25);
+    EXPECT_TRUE(kh.rows[0][1].isBool());
+    EXPECT_TRUE(kh.rows[0][1].toBool());
+    EXPECT_EQ(kh.rows[0][2].toInt(), 4);
+    const auto man = query("select Birthday from Crm_LinkMan where id=7");
+    ASSERT_EQ(man.rows.size(), 1u);
+    EXPECT_TRUE(man.rows[0][0].isDateTime());
+    EXPECT_EQ(man.rows[0][0].toText().substr(0, 10), "2024-05-01");
+}
+
+} // namespace
