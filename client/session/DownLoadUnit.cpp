@@ -60,8 +60,10 @@ std::string fetchStoredProgram(ClientDataSet &versions, QProgressBar *progress)
         if (total < 0 && answer.total_size() == 0) {
             // A server that knows no pieces answers the whole program at once.
             data = piece.bytes().data;
-            if (progress)
-                progress->setMaximum(1), progress->setValue(1);
+            if (progress) {
+                progress->setMaximum(1);
+                progress->setValue(1);
+            }
             break;
         }
         if (total < 0) {
