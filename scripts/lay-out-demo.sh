@@ -2,8 +2,11 @@
 # Lays out a demonstration installation from a build: DIR/Server holds KoServer and its data
 # (made by `KoServer --init` the first time), DIR/Client beside it holds KoClient, a SysConfig.ini
 # that points at the local server on PORT and, the first time only, demo.txt, which the first
-# login loads into account set 001 and then deletes. Programs are refreshed on every run; data
-# and settings are kept.
+# login loads into account set 001 and then deletes. The first run also makes the publisher's
+# Ed25519 key pair: the private key stays beside the server (owner-only), for signing updates
+# with `kosql --sign-key DIR/Server/publisher-key.pem \publish ...`; the public key goes beside
+# the client, which runs only updates it verifies. Programs are refreshed on every run; data,
+# keys and settings are kept.
 # Usage: scripts/lay-out-demo.sh DIR BUILD_DIR PORT
 set -euo pipefail
 if [[ $# -ne 3 ]]; then
@@ -19,6 +22,14 @@ install -m 755 "$build/client/KoClient" "$client/KoClient"
 if [[ ! -f "$server/data/KoSys.mdb" ]]; then
   "$server/KoServer" --init "$server" > /dev/null
 fi
+
+key="$server/publisher-key.pem"
+if [[ ! -f "$key" ]]; then
+  (umask 077 && openssl genpkey -algorithm ed25519 -out "$key")
+fi
+chmod 600 "$key"
+openssl pkey -in "$key" -pubout -out "$client/publisher.pem"
+chmod 644 "$client/publisher.pem"
 
 config="$client/SysConfig.ini"
 if [[ ! -f "$config" ]]; then

@@ -353,8 +353,18 @@ void DataModule::fetchBlob(const wire::FetchBlob &request, wire::BlobData &out)
         where += (where.empty() ? "\"" : " and \"") + key->name + "\" = ?";
         params.push_back(wire::fromWire(request.key_values(i)));
     }
-    auto cursor = r.db->query("select \"" + column->name + "\" from \"" + table->name + "\" where "
-                                      + where,
+    if (request.offset() < 0 || request.length() < 0)
+        throw Error("A blob's piece needs a non-negative offset and length");
+    const bool piece = request.length() > 0;
+    const std::string quotedColumn = "\"" + column->name + "\"";
+    std::string selected = quotedColumn;
+    if (piece) {
+        // Read on the engine, so each piece costs its own length rather than the whole blob.
+        const std::string asBytes = "cast(" + quotedColumn + " as blob)";
+        selected = "substr(" + asBytes + ", ?, ?), length(" + asBytes + ")";
+        params.insert(params.begin(), {Value(request.offset() + 1), Value(request.length())});
+    }
+    auto cursor = r.db->query("select " + selected + " from \"" + table->name + "\" where " + where,
                               params, db::SqlForm::Native);
     std::vector<db::Row> rows;
     cursor->fetch(2, rows);
@@ -364,6 +374,11 @@ void DataModule::fetchBlob(const wire::FetchBlob &request, wire::BlobData &out)
     Value v = rows[0][0];
     if (v.isText())
         v = Value(Bytes{v.text()});
+    if (piece) {
+        out.set_total_size(rows[0][1].isNull() ? 0 : rows[0][1].toInt());
+        if (v.isNull() && !rows[0][1].isNull())
+            v = Value(Bytes{}); // past the end
+    }
     wire::toWire(v, out.mutable_value());
 }
 

@@ -1,5 +1,7 @@
 #include "client/session/ZTUpdateScript.h"
 
+#include "client/session/ZTVersion.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@ TUpdateFiles TUpdateFiles::ForRunningClient()
                                              + QString::number(QCoreApplication::applicationPid()));
     f.scriptFile = program.absolutePath() + QStringLiteral("/update.sh");
     f.waitPid = QCoreApplication::applicationPid();
+    f.publicKeyFile = program.absolutePath() + u'/' + QLatin1String(PublisherKeyFileName);
     return f;
 }
 

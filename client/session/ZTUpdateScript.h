@@ -15,9 +15,11 @@ struct TUpdateFiles
     /// The ending client; the script replaces its program only after it is gone. 0: no wait.
     qint64 waitPid = 0;
     double retrySeconds = 1.0;
+    /// The publisher's public key that a download must be signed for.
+    QString publicKeyFile;
 
-    /// The running client's files: its program file, a download in the temporary folder and
-    /// update.sh beside the program.
+    /// The running client's files: its program file, a download in the temporary folder,
+    /// update.sh and the publisher's key beside the program.
     static TUpdateFiles ForRunningClient();
 };
 

@@ -13,6 +13,8 @@ inline constexpr const char *ProductKey = "kocrm";
 inline constexpr const char *ProductVersion = "V1.0.0";
 /// The program file name the stored rows carry in sFileName.
 inline constexpr const char *ProgramFileName = "KoClient.exe";
+/// The publisher's Ed25519 public key (PEM) beside the program: only what it verifies runs.
+inline constexpr const char *PublisherKeyFileName = "publisher.pem";
 
 /// The query that finds an offer of a newer client for `version` of `key`. Versions compare as
 /// text, as the database compares them.

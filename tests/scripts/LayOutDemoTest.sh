@@ -28,6 +28,11 @@ done
 config=$(tr -d '\r' < "$dir/Client/SysConfig.ini")
 grep -qx 'hostname=127.0.0.1' <<< "$config" || fail "no local host in SysConfig.ini"
 grep -qx 'port=2110' <<< "$config" || fail "no port in SysConfig.ini"
+key="$dir/Server/publisher-key.pem"
+[[ $(stat -c %a "$key") == 600 ]] || fail "the publisher's private key is not owner-only"
+[[ "$(openssl pkey -in "$key" -pubout)" == "$(cat "$dir/Client/publisher.pem")" ]] \
+  || fail "the client's public key is not the publisher's"
+key_before=$(cat "$key")
 
 # After the first login (which deletes demo.txt) and a change of port, a new layout keeps
 # the user's settings and data and does not offer the demonstration data again.
@@ -42,6 +47,7 @@ grep -qx 'port=2345' <<< "$config" || fail "port not updated"
 grep -qx 'hostname=office-server' <<< "$config" || fail "user's settings lost"
 [[ $(grep -c '^port=' <<< "$config") -eq 1 ]] || fail "port written twice"
 [[ $(stat -c %Y "$dir/Server/data/001/KoData.mdb") == "$before" ]] || fail "data rewritten"
+[[ "$(cat "$key")" == "$key_before" ]] || fail "the publisher's key was replaced"
 
 # The laid-out server serves account set 001 from its own folder.
 out="$dir/server.out"
@@ -56,4 +62,7 @@ done
 [[ -n "$port" ]] || fail "server did not start: $(cat "$out")"
 users=$("$kosql" --port "$port" --account 001 --csv -c 'select uCode from AppUser')
 grep -q '^SYS' <<< "$users" || fail "account set 001 not served: $users"
+# The layout's private key signs what the office publishes.
+"$kosql" --port "$port" --sign-key "$key" -c "\\publish $dir/Client/KoClient V1.0.1 V1.0.0" \
+  | grep -q 'signed' || fail "publishing with the layout's key failed"
 echo "demonstration layout OK"

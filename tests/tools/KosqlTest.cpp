@@ -1,8 +1,13 @@
+#include "protocol/WireConvert.h"
+#include "shared/Error.h"
+#include "shared/signing/UpdateSignature.h"
 #include "tests/support/ServerFixture.h"
+#include "transport/RemoteConnection.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace ko;
 using ko::test::runProgram;
@@ -20,7 +25,46 @@ protected:
         args.insert(args.begin(), {"--port", std::to_string(m_server->port())});
         return runProgram(ServerProcess::kosqlBinary(), args, input);
     }
+
+    /// The stored program offered to `version` clients, read as a piece of `length` bytes from
+    /// `offset` (0: the whole blob, as older clients ask).
+    wire::BlobData storedProgram(const std::string &version, std::int64_t offset = 0,
+                                 std::int64_t length = 0)
+    {
+        wire::Request request;
+        auto *f = request.mutable_fetch_blob();
+        f->set_provider("pAccountTemp");
+        f->set_has_command_text(true);
+        f->set_command_text("select * from VersionInfor");
+        f->set_column("pict");
+        f->add_key_columns("sName");
+        wire::toWire(Value("kocrm" + version), f->add_key_values());
+        f->set_offset(offset);
+        f->set_length(length);
+        return m_client->call(request).blob();
+    }
+
+    std::size_t offers()
+    {
+        const std::string text = "select sName from VersionInfor";
+        return m_client->fetchAll("pAccountTemp", &text).rows.size();
+    }
 };
+
+void writeFile(const std::string &path, const std::string &content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+void makeKeyPair(const std::string &privateFile, const std::string &publicFile)
+{
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"genpkey", "-algorithm", "ed25519", "-out", privateFile},
+          std::vector<std::string>{"pkey", "-in", privateFile, "-pubout", "-out", publicFile}}) {
+        const auto r = runProgram("/usr/bin/openssl", args);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+}
 
 TEST_F(KosqlTest, RunsCommandsAndQueryTexts)
 {
@@ -118,6 +162,76 @@ TEST_F(KosqlTest, ReadsTextsFromStandardInputAndFailsWhenAnyFails)
             = kosql({"--account", "001"}, "select 1 as x\nselect broken from\nselect 2 as y\n");
     EXPECT_EQ(bad.status, 1);
     EXPECT_THAT(bad.out, HasSubstr(" y")) << "texts after a failed one still run";
+}
+
+TEST_F(KosqlTest, PublishSignsWithThePublishersKeyAndRefusesWithoutOne)
+{
+    const std::string dir = m_dir.path();
+    makeKeyPair(dir + "key.pem", dir + "pub.pem");
+    std::string program(100000, '\0');
+    for (std::size_t i = 0; i < program.size(); ++i)
+        program[i] = char(i * 13 % 251);
+    writeFile(dir + "KoClient", program);
+    struct Case
+    {
+        std::vector<std::string> options;
+        int status;
+        std::string out;
+        const char *err;
+    };
+    const Case cases[] = {
+            {{}, 1, "", "--sign-key FILE"},
+            {{"--sign-key", dir + "missing.pem"}, 1, "", "cannot read the key file"},
+            {{"--sign-key", dir + "pub.pem"}, 1, "", "holds no Ed25519 private key"},
+            {{"--sign-key", dir + "key.pem", "--unsigned"}, 1, "", "exclude each other"},
+            {{"--unsigned"}, 0, "published " + dir + "KoClient unsigned", ""},
+            {{"--sign-key", dir + "key.pem"}, 0, "published " + dir + "KoClient signed", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        m_client->execute("pAccountTemp", "delete from VersionInfor");
+        auto args = c.options;
+        args.insert(args.end(), {"-c", "\\publish " + dir + "KoClient V1.0.1 V1.0.0"});
+        const auto r = kosql(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_THAT(r.out, HasSubstr(c.out));
+        EXPECT_THAT(r.err, HasSubstr(c.err));
+        EXPECT_EQ(offers(), c.status == 0 ? 1u : 0u) << "a refused publish stores nothing";
+    }
+    // The last case stored the signed program: the whole blob, as clients before pieces read it.
+    const std::string stored = wire::fromWire(storedProgram("V1.0.0").value()).bytes().data;
+    const auto checked = UpdateSignature::verify(stored, dir + "pub.pem");
+    EXPECT_EQ(checked.status, UpdateSignature::Status::Verified);
+    EXPECT_EQ(checked.program, program);
+}
+
+TEST_F(KosqlTest, AStoredProgramIsReadInPieces)
+{
+    const std::string dir = m_dir.path();
+    std::string program(150000, '\0');
+    for (std::size_t i = 0; i < program.size(); ++i)
+        program[i] = char(i * 7 % 253);
+    writeFile(dir + "KoClient", program);
+    const auto r = kosql({"--unsigned", "-c", "\\publish " + dir + "KoClient V1.0.1 V1.0.0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct Case
+    {
+        std::int64_t offset, length;
+        std::size_t expectedSize;
+    };
+    const Case cases[] = {
+            {0, 61440, 61440}, {61440, 61440, 61440}, {122880, 61440, 150000 - 122880},
+            {149999, 10, 1},   {150000, 10, 0}, // past the end: empty, never a null
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offset);
+        const wire::BlobData piece = storedProgram("V1.0.0", c.offset, c.length);
+        EXPECT_EQ(piece.total_size(), 150000);
+        const Value v = wire::fromWire(piece.value());
+        ASSERT_TRUE(v.isBytes());
+        EXPECT_EQ(v.bytes().data, program.substr(std::size_t(c.offset), c.expectedSize));
+    }
+    EXPECT_THROW(storedProgram("V1.0.0", -1, 10), Error);
 }
 
 TEST(KosqlConnectionTest, AnUnreachableServerIsAClearError)

@@ -3,6 +3,7 @@
 #include "client/session/ZTVersion.h"
 #include "shared/CommandLine.h"
 #include "shared/Error.h"
+#include "shared/signing/UpdateSignature.h"
 #include "tools/kosql/TextTable.h"
 
 #include <fstream>
@@ -26,8 +27,11 @@ std::string trimmed(const std::string &s)
 
 std::string KosqlOptions::usage()
 {
-    return "usage: kosql [--host H] [--port P] [--account NO] [--system] [--csv] [-c TEXT]...\n"
+    return "usage: kosql [--host H] [--port P] [--account NO] [--system] [--csv]\n"
+           "             [--sign-key FILE | --unsigned] [-c TEXT]...\n"
            "  Without -c, texts are read from standard input, one per line.\n"
+           "  \\publish signs with the Ed25519 private key of --sign-key (PEM); --unsigned\n"
+           "  stores the program unsigned, which clients refuse to run.\n"
            "  Commands: \\connect NO, \\date, \\tables, \\accounts, \\providers, \\compact, "
            "\\backup,\n"
            "            \\fetch PROVIDER [QUERY TEXT], \\publish FILE VERSION OLDVERSION...\n";
@@ -48,6 +52,10 @@ KosqlOptions KosqlOptions::parse(const std::vector<std::string> &args)
             o.csv = true;
         else if (a == "--system")
             o.system = true;
+        else if (a == "--sign-key")
+            o.signKey = CommandLine::value(args, i, usage());
+        else if (a == "--unsigned")
+            o.publishUnsigned = true;
         else if (a == "-c") {
             o.commands.push_back(CommandLine::value(args, i, usage()));
             o.readStdin = false;
@@ -195,33 +203,44 @@ void KosqlSession::publish(const std::string &argument)
         olds.push_back(old);
     if (file.empty() || version.empty() || olds.empty())
         throw Error("\\publish needs FILE VERSION OLDVERSION...");
+    if (m_options.signKey.empty() == !m_options.publishUnsigned)
+        throw Error(m_options.signKey.empty()
+                            ? "\\publish needs the publisher's key: --sign-key FILE (clients run "
+                              "only signed programs; --unsigned stores it unsigned anyway)"
+                            : "--sign-key and --unsigned exclude each other");
     for (const auto &o : olds) {
         // Clients compare versions as text: an offer that does not sort above is never seen.
         if (!(version > o))
             throw Error("version '" + version + "' does not sort above '" + o + "' as text");
     }
     std::ifstream in(file, std::ios::binary);
-    const std::string content{std::istreambuf_iterator<char>(in), {}};
+    const std::string program{std::istreambuf_iterator<char>(in), {}};
     if (!in.good() && !in.eof())
         throw Error("cannot read " + file);
-    if (content.empty())
+    if (program.empty())
         throw Error("cannot read " + file + " or it is empty");
-    const std::string program = client::ProgramFileName;
+    // Signed before anything is stored: a key that fails leaves the offers as they were.
+    const std::string content = m_options.publishUnsigned
+                                        ? program
+                                        : UpdateSignature::sign(program, m_options.signKey);
+    const std::string programName = client::ProgramFileName;
     // Offers made earlier now lead to this build too: a client downloads the first stored file.
     m_connection->execute("pAccountTemp",
                           "update VersionInfor set pict=?, sVersion=? where sFileName=?",
-                          {Value(Bytes{content}), Value(version), Value(program)});
+                          {Value(Bytes{content}), Value(version), Value(programName)});
     for (const auto &o : olds) {
         const std::string name = client::ProductKey + o;
         m_connection->execute("pAccountTemp", "delete from VersionInfor where sName=?",
                               {Value(name)});
-        m_connection->execute("pAccountTemp",
-                              "insert into VersionInfor(sName,sFileName,sVersion,pict) "
-                              "values(?,?,?,?)",
-                              {Value(name), Value(program), Value(version), Value(Bytes{content})});
+        m_connection->execute(
+                "pAccountTemp",
+                "insert into VersionInfor(sName,sFileName,sVersion,pict) "
+                "values(?,?,?,?)",
+                {Value(name), Value(programName), Value(version), Value(Bytes{content})});
     }
-    m_out << "published " << file << " as " << version << " (" << content.size() << " bytes) for "
-          << olds.size() << (olds.size() == 1 ? " version\n" : " versions\n");
+    m_out << "published " << file << (m_options.publishUnsigned ? " unsigned" : " signed") << " as "
+          << version << " (" << program.size() << " bytes) for " << olds.size()
+          << (olds.size() == 1 ? " version\n" : " versions\n");
 }
 
 void KosqlSession::runQuery(const std::string &text)

@@ -16,7 +16,9 @@ struct KosqlOptions
     int port = transport::RemoteConnection::DefaultPort;
     std::string account;
     bool csv = false;
-    bool system = false; ///< query texts go to the system database
+    bool system = false;          ///< query texts go to the system database
+    std::string signKey;          ///< the publisher's private key that \publish signs with
+    bool publishUnsigned = false; ///< \publish without a signature, which clients refuse
     std::vector<std::string> commands;
     bool readStdin = true;
 
