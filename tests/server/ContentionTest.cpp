@@ -1,3 +1,4 @@
+#include "jet/SqliteJetFunctions.h"
 #include "shared/Error.h"
 #include "tests/support/DeltaBuilder.h"
 #include "tests/support/ServerFixture.h"
@@ -22,6 +23,9 @@ public:
         if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK)
             throw std::runtime_error("cannot open " + path);
         sqlite3_busy_timeout(m_db, 5000);
+        // New files compare text with the server's collation: a program that writes indexed
+        // text columns registers it as the server does.
+        jet::prepareJetConnection(m_db);
     }
     ~OutsideWriter() { sqlite3_close(m_db); }
 
