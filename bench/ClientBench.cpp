@@ -1,59 +1,97 @@
-// Measures the client side with 100,000 customers: the client dataset's memory against the raw
-// size of the values it holds, the time to read every row and to sort by a text field, and a grid
-// over it: time to the first rows shown and to the last row after a jump to the end.
-// Usage: ko_client_bench [customers]
+// Measures the client dataset as the main window opens its customer list (the provider's own
+// query, 2,000 rows a packet, fields made before the first open) against real servers holding the
+// customers every client benchmark generates:
+// 1. what a loaded list holds against the raw size of its values (2,000, 10,000 and all);
+// 2. one row edited, posted and applied through the dataset with every customer loaded, against
+//    the same with 2,000 loaded, unsorted and sorted by the edited field;
+// 3. a list sorted by a text field read to its end, and a list holding its first packet sorted
+//    and read to its end, against reading it unsorted and sorting it once;
+// 4. every field of every row read through the fields;
+// 5. a grid over the list: the first rows shown after the open, the last row after a jump.
+// Each figure is the median of several runs; each reference is measured in the same run.
+// Run: scripts/build.sh release && QT_QPA_PLATFORM=offscreen build/release/bench/ko_client_bench
+// Usage: ko_client_bench [customers] [runs]
 
+#include "bench/BenchData.h"
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DataSource.h"
 #include "client/dbwidgets/DbGrid.h"
-#include "db/SqliteEngine.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
 #include "transport/RemoteConnection.h"
 
 #include <QApplication>
-#include <QScrollBar>
 
 #include <malloc.h>
 
-#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace ko;
-using Clock = std::chrono::steady_clock;
+using namespace ko::bench;
+using client::ClientDataSet;
 
 namespace {
 
-double seconds(Clock::duration d)
+constexpr int SmallList = 2000;
+constexpr int MiddleList = 10000;
+constexpr const char *SortField = "QC";
+constexpr const char *EditedField = "MC";
+
+/// A server with its own folder and a connection to its account set.
+struct Account
 {
-    return std::chrono::duration<double>(d).count();
+    explicit Account(int customers)
+        : customers(customers)
+    {
+        BenchData::makeServerFolder(dir.path(), customers);
+        server = std::make_unique<test::ServerProcess>(dir.path());
+        cn.connect("127.0.0.1", server->port());
+        cn.invoke("ConnectAct", {Value(0), Value(""), Value("001"), Value(""), Value("")});
+    }
+
+    int customers;
+    test::TempDir dir;
+    std::unique_ptr<test::ServerProcess> server;
+    transport::RemoteConnection cn;
+};
+
+/// The customer list as the client's data module makes it.
+std::unique_ptr<ClientDataSet> customerList(Account &account)
+{
+    auto kh = std::make_unique<ClientDataSet>("Kh");
+    kh->setConnection(&account.cn);
+    kh->setProviderName("pKh");
+    kh->setPacketRecords(2000);
+    kh->setDefaultNumberFormat("#,0.##");
+    kh->createFields();
+    return kh;
 }
 
-std::size_t heapInUse()
+/// The seconds one call of `f` takes.
+double once(const std::function<void()> &f)
 {
-    return mallinfo2().uordblks;
+    const auto start = Clock::now();
+    f();
+    return seconds(Clock::now() - start);
 }
 
-void seedCustomers(const std::string &file, int count)
+void ratioLine(const char *what, const std::vector<double> &measured,
+               const std::vector<double> &reference, const char *referenceName, double goal)
 {
-    db::SqliteEngine engine({file});
-    engine.begin();
-    for (int i = 1; i <= count; ++i)
-        engine.execute("insert into "
-                       "KH(ID,BH,MC,QC,DQID,LXR,DH,DZ,YB,DY,QCJE,YXJE,XYED,ZT,BZ,Laiy,Zhuangt) "
-                       "values(?,?,?,?,1,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       {Value(i), Value("K" + std::to_string(100000 + i)),
-                        Value("客户简称" + std::to_string(i % 1000)),
-                        Value("上海示范贸易有限公司第" + std::to_string(i) + "分公司"),
-                        Value("联系人甲"), Value("021-55551234"),
-                        Value("示范路" + std::to_string(i) + "号"), Value("200000"),
-                        Value("sales@example.com"), Value(1000.5), Value(200.25), Value(50000.0),
-                        Value(i % 50 == 0), Value("老客户"), Value("电话营销"), Value("潜在客户")});
-    engine.commit();
+    const double ratio = median(measured) / median(reference);
+    std::printf("   %s: %s; %s: %s; ratio %.2f (goal at most %.1f)\n", what,
+                summary(measured, "s", 4).c_str(), referenceName,
+                summary(reference, "s", 4).c_str(), ratio, goal);
 }
+
+// --- 1. memory ---------------------------------------------------------------------------------
 
 /// What the values themselves take: the bytes of texts, eight bytes for any other value.
-std::size_t rawSize(client::ClientDataSet &ds)
+std::size_t rawSize(ClientDataSet &ds)
 {
     std::size_t bytes = 0;
     for (ds.first(); !ds.eof(); ds.next())
@@ -64,63 +102,168 @@ std::size_t rawSize(client::ClientDataSet &ds)
     return bytes;
 }
 
+void reportMemory(Account &account)
+{
+    auto kh = customerList(account);
+    malloc_trim(0);
+    const std::size_t before = heapInUse();
+    kh->open();
+    kh->fetchAll();
+    const std::size_t held = heapInUse() - before;
+    const std::size_t raw = rawSize(*kh);
+    std::printf("   %d customers held in %.1f MB; raw values %.1f MB; ratio %.2f (goal at most "
+                "1.5)\n",
+                kh->recordCount(), double(held) / 1e6, double(raw) / 1e6,
+                double(held) / double(raw));
+}
+
+// --- 2. one row edited and applied -------------------------------------------------------------
+
+/// Edits, posts and applies one row after another through the dataset, each given a name that
+/// moves it in a list sorted by that field.
+std::vector<double> editPostApply(Account &account, bool sorted, int runs)
+{
+    auto kh = customerList(account);
+    if (sorted)
+        kh->setIndexFieldNames(EditedField);
+    kh->open();
+    kh->fetchAll();
+    int n = 0;
+    auto editOne = [&] {
+        ++n;
+        kh->setRecNo(1 + int((std::int64_t(n) * 7919) % account.customers));
+        const auto start = Clock::now();
+        kh->edit();
+        kh->fieldByName(EditedField).setValue("改名" + std::to_string((n * 4099) % 9973));
+        kh->post();
+        if (kh->applyUpdates(0) != 0)
+            throw std::runtime_error("the server refused an edited customer");
+        return seconds(Clock::now() - start);
+    };
+    editOne(); // warms the server's statements
+    std::vector<double> out;
+    for (int i = 0; i < runs; ++i)
+        out.push_back(editOne());
+    return out;
+}
+
+void reportEdits(Account &small, Account &large, int runs)
+{
+    for (bool sorted : {false, true}) {
+        // Interleaved, so that both sizes see the same state of the machine.
+        std::vector<double> smallRuns, largeRuns;
+        for (int round = 0; round < 3; ++round) {
+            for (double t : editPostApply(small, sorted, runs / 3))
+                smallRuns.push_back(t);
+            for (double t : editPostApply(large, sorted, runs / 3))
+                largeRuns.push_back(t);
+        }
+        const std::string what = (sorted ? std::string("sorted by ") + EditedField : "unsorted")
+                                 + ", " + std::to_string(large.customers) + " loaded";
+        ratioLine(what.c_str(), largeRuns, smallRuns, "2000 loaded", 1.2);
+    }
+}
+
+// --- 3. sorted lists read to their end ---------------------------------------------------------
+
+void reportSortedReads(Account &account, int runs)
+{
+    auto readSorted = [&] {
+        auto kh = customerList(account);
+        kh->setIndexFieldNames(SortField);
+        kh->open();
+        kh->last();
+    };
+    auto sortFirstPacket = [&] {
+        auto kh = customerList(account);
+        kh->open();
+        kh->setIndexFieldNames(SortField);
+        kh->last();
+    };
+    auto readThenSort = [&] {
+        auto kh = customerList(account);
+        kh->open();
+        kh->last();
+        kh->setIndexFieldNames(SortField);
+        kh->first();
+    };
+    readThenSort(); // warms the server's cache
+    std::vector<double> sorted, firstPacket, reference;
+    for (int i = 0; i < runs; ++i) { // interleaved, as above
+        sorted.push_back(once(readSorted));
+        firstPacket.push_back(once(sortFirstPacket));
+        reference.push_back(once(readThenSort));
+    }
+    ratioLine("opened sorted, read to the end", sorted, reference, "read unsorted, sorted once",
+              1.2);
+    ratioLine("first packet sorted, read to the end", firstPacket, reference,
+              "read unsorted, sorted once", 1.2);
+}
+
+// --- 4 and 5. reading fields, the grid ---------------------------------------------------------
+
+void reportFieldReads(Account &account, int runs)
+{
+    auto kh = customerList(account);
+    kh->open();
+    kh->fetchAll();
+    std::vector<double> walks;
+    for (int i = 0; i < runs; ++i)
+        walks.push_back(once([&] { rawSize(*kh); }));
+    std::printf("4. every field of %d rows read: %s\n", kh->recordCount(),
+                summary(walks, "s", 3).c_str());
+}
+
+void reportGrid(QApplication &app, Account &account, int runs)
+{
+    std::vector<double> firstRows, lastRow;
+    for (int i = 0; i < runs; ++i) {
+        auto kh = customerList(account);
+        client::DataSource source(kh.get());
+        client::DbGrid grid;
+        grid.setDataSource(&source);
+        grid.resize(1100, 600);
+        const auto start = Clock::now();
+        kh->open();
+        grid.show();
+        app.processEvents();
+        firstRows.push_back(seconds(Clock::now() - start));
+        const auto jump = Clock::now();
+        kh->last();
+        app.processEvents();
+        lastRow.push_back(seconds(Clock::now() - jump));
+    }
+    std::printf("5. grid: first rows shown after the open %s; last row shown after the jump to "
+                "the end %s\n",
+                summary(firstRows, "s", 3).c_str(), summary(lastRow, "s", 3).c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const int customers = argc > 1 ? std::atoi(argv[1]) : 100000;
-    test::TempDir dir;
-    test::ServerProcess::initFolder(dir.path());
-    seedCustomers(dir.path() + "data/001/KoData.mdb", customers);
-    test::ServerProcess server(dir.path());
-    transport::RemoteConnection cn;
-    cn.connect("127.0.0.1", server.port());
-    cn.invoke("ConnectAct", {Value(0), Value(""), Value("001"), Value(""), Value("")});
+    const int customers = argc > 1 ? std::max(MiddleList, std::atoi(argv[1])) : 100000;
+    const int runs = argc > 2 ? std::max(3, std::atoi(argv[2])) : 5;
+    try {
+        const auto seeding = Clock::now();
+        Account small(SmallList), middle(MiddleList), large(customers);
+        std::printf("seeded 2000, 10000 and %d customers in %.1f s\n", customers,
+                    seconds(Clock::now() - seeding));
 
-    {
-        client::ClientDataSet kh("Kh");
-        kh.setConnection(&cn);
-        kh.setProviderName("pKh");
-        kh.setPacketRecords(2000);
-        const std::size_t before = heapInUse();
-        kh.open();
-        kh.fetchAll();
-        const std::size_t held = heapInUse() - before;
-        const auto walk = Clock::now();
-        const std::size_t raw = rawSize(kh);
-        const double walked = seconds(Clock::now() - walk);
-        std::printf("dataset: %d customers held in %.1f MB; raw values %.1f MB; ratio %.2f\n",
-                    kh.recordCount(), double(held) / 1e6, double(raw) / 1e6,
-                    double(held) / double(raw));
-        const auto sort = Clock::now();
-        kh.setIndexFieldNames("QC");
-        const double sorted = seconds(Clock::now() - sort);
-        std::printf("dataset: every row's fields read in %.3f s; sorted by a text field in %.3f "
-                    "s\n",
-                    walked, sorted);
+        std::printf("1. memory of a loaded list (heap in use before the open and after the last "
+                    "packet)\n");
+        for (Account *a : {&small, &middle, &large})
+            reportMemory(*a);
+        std::printf("2. one row edited, posted and applied\n");
+        reportEdits(small, large, 60 * runs);
+        std::printf("3. %d customers read to the end, sorted by %s\n", customers, SortField);
+        reportSortedReads(large, runs);
+        reportFieldReads(large, runs);
+        reportGrid(app, large, runs);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "ko_client_bench: %s\n", e.what());
+        return 1;
     }
-
-    client::ClientDataSet kh("Kh");
-    kh.setConnection(&cn);
-    kh.setProviderName("pKh");
-    kh.setPacketRecords(2000);
-    client::DataSource source(&kh);
-    client::DbGrid grid;
-    grid.setDataSource(&source);
-    grid.resize(1100, 600);
-    const auto start = Clock::now();
-    kh.open();
-    grid.show();
-    app.processEvents();
-    const double firstRows = seconds(Clock::now() - start);
-    const auto jump = Clock::now();
-    kh.last();
-    app.processEvents();
-    const double lastRow = seconds(Clock::now() - jump);
-    std::printf("grid: first rows shown %.3f s after open; last row shown %.3f s after the jump to "
-                "the end "
-                "(%d rows)\n",
-                firstRows, lastRow, kh.recordCount());
     return 0;
 }

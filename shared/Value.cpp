@@ -197,7 +197,7 @@ bool normaliseDateText(std::string_view in, std::string &out)
     }
     if (!validDate(y, m, d) || hh > 23 || mm > 59 || ss > 59)
         return false;
-    char buf[32];
+    char buf[48]; // room for any int the compiler cannot rule out
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, mm, ss);
     out = buf;
     return true;

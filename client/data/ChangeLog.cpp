@@ -5,6 +5,7 @@
 #include "protocol/WireConvert.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace ko::client {
 
@@ -63,6 +64,14 @@ void ChangeLog::note(Record *record)
 void ChangeLog::forget(const Record *record)
 {
     std::erase(m_records, record);
+}
+
+void ChangeLog::forget(std::vector<const Record *> records)
+{
+    std::sort(records.begin(), records.end(), std::less<>());
+    std::erase_if(m_records, [&](const Record *r) {
+        return std::binary_search(records.begin(), records.end(), r, std::less<>());
+    });
 }
 
 wire::Apply ChangeLog::buildDelta(const std::vector<Field *> &fields,

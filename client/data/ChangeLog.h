@@ -15,6 +15,8 @@ class ChangeLog
 public:
     void note(Record *record);
     void forget(const Record *record);
+    /// Forgets many rows in one pass over the log.
+    void forget(std::vector<const Record *> records);
     void clear() { m_records.clear(); }
     int count() const { return int(m_records.size()); }
     const std::vector<Record *> &records() const { return m_records; }

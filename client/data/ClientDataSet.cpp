@@ -3,6 +3,7 @@
 #include "client/data/AbortOperation.h"
 #include "client/data/ChangeLog.h"
 #include "client/data/DataSetObserver.h"
+#include "client/data/PackedRows.h"
 #include "client/data/ProviderCursor.h"
 #include "client/data/Record.h"
 #include "client/data/RecordOrder.h"
@@ -13,12 +14,14 @@
 #include "transport/RemoteConnection.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ko::client {
 
 ClientDataSet::ClientDataSet(std::string name)
     : m_name(std::move(name))
     , m_changes(std::make_unique<ChangeLog>())
+    , m_packed(std::make_unique<PackedRows>())
     , m_cells(std::make_unique<CellReader>())
 {}
 
@@ -81,15 +84,14 @@ void ClientDataSet::open()
         if (!sortSpec(index, descending)) { // the index's field is not among these columns
             m_indexFieldNames.clear();
             m_indexName.clear();
-        } else if (index >= 0) {
-            fetchAll();
         }
         rebuildView(0);
+        if (index >= 0)
+            fetchAll();
     } catch (...) {
         m_cursor->close();
         m_cursor.reset();
-        m_records.clear();
-        m_view.clear();
+        clearRows();
         m_state = DataSetState::Inactive;
         throw;
     }
@@ -113,8 +115,7 @@ void ClientDataSet::close()
         m_cursor->close();
     m_cursor.reset();
     m_changes->clear();
-    m_view.clear();
-    m_records.clear();
+    clearRows();
     m_pos = -1;
     m_bof = m_eof = true;
     m_state = DataSetState::Inactive;
@@ -139,15 +140,12 @@ void ClientDataSet::refresh()
     if (m_cursor)
         m_cursor->close();
     m_cursor = std::move(cursor);
-    m_view.clear();
-    m_records.clear();
+    clearRows();
     buildFields({first.columns().begin(), first.columns().end()});
     receive(first);
-    int index = 0;
-    bool descending = false;
-    if (sortSpec(index, descending) && index >= 0)
-        fetchAll();
     rebuildView(0);
+    if (viewOrder().field >= 0)
+        fetchAll();
     {
         ScopedValue<int> quiet(m_disableCount, m_disableCount + 1); // one notification below
         std::string keyNames;
@@ -313,25 +311,113 @@ void ClientDataSet::overlaySchema(Field &f, const wire::Column &c) const
 
 // Rows ------------------------------------------------------------------------------------------
 
+namespace {
+
+// Rows fetched lie this far apart in the order of arrival, so that rows inserted between them
+// find a free rank without renumbering the others.
+constexpr std::uint64_t OrderGap = std::uint64_t(1) << 20;
+
+} // namespace
+
+bool ClientDataSet::ViewOrder::operator()(const Record *a, const Record *b) const
+{
+    return RecordOrder::before(*a, *b, field, descending);
+}
+
+ClientDataSet::ViewOrder ClientDataSet::viewOrder() const
+{
+    ViewOrder order;
+    if (!sortSpec(order.field, order.descending))
+        order = ViewOrder();
+    return order;
+}
+
+std::uint64_t ClientDataSet::nextOrder() const
+{
+    return (m_records.empty() ? 0 : m_records.back()->order) + OrderGap;
+}
+
 std::vector<Record *> ClientDataSet::receive(const wire::Packet &packet)
 {
     const auto rows
             = wire::RowCodec::splitRows(packet.rows(), packet.row_count(), m_dataFieldCount);
-    // Calculated fields start as Null cells after the data fields.
-    const std::string calculatedCells(m_fields.size() - std::size_t(m_dataFieldCount), '\0');
+    const std::size_t calculated = m_fields.size() - std::size_t(m_dataFieldCount);
+    const bool calculating = calculated > 0 && m_events.onCalcFields;
     std::vector<Record *> added;
     added.reserve(rows.size());
-    m_records.reserve(m_records.size() + rows.size());
+    std::uint64_t order = nextOrder();
     for (const std::string_view row : rows) {
         auto r = std::make_unique<Record>();
         r->id = m_nextId++;
-        r->packed.reserve(row.size() + calculatedCells.size());
-        r->packed.append(row).append(calculatedCells);
-        calculate(r.get());
+        r->order = order;
+        order += OrderGap;
+        if (calculating) {
+            r->values = wire::RowCodec::decodeRow(row);
+            r->values.resize(m_fields.size());
+            calculate(r.get());
+            r->pack(*m_packed);
+        } else {
+            // Calculated fields start as Null cells after the data fields.
+            char *bytes = m_packed->allocate(row.size() + calculated);
+            std::memcpy(bytes, row.data(), row.size());
+            std::memset(bytes + row.size(), 0, calculated);
+            r->packed = {bytes, row.size() + calculated};
+        }
         added.push_back(r.get());
         m_records.push_back(std::move(r));
     }
     return added;
+}
+
+/// Stores a posted new row just before `before` in the order of arrival (last without one).
+Record *ClientDataSet::storeInserted(std::unique_ptr<Record> record, const Record *before)
+{
+    std::size_t at = before ? storedIndex(before) : m_records.size();
+    auto gap = [&](std::uint64_t &low, std::uint64_t &high) {
+        low = at > 0 ? m_records[at - 1]->order : 0;
+        high = at < m_records.size() ? m_records[at]->order : low + 2 * OrderGap;
+        return high - low;
+    };
+    std::uint64_t low = 0, high = 0;
+    if (gap(low, high) < 2) { // rows were inserted here until no rank was left between them
+        for (std::size_t i = 0; i < m_records.size(); ++i)
+            m_records[i]->order = (i + 1) * OrderGap;
+        gap(low, high);
+    }
+    record->order = low + (high - low) / 2;
+    return m_records.insert(m_records.begin() + std::ptrdiff_t(at), std::move(record))->get();
+}
+
+/// Where a stored row lies in m_records; its size when the row is not there.
+std::size_t ClientDataSet::storedIndex(const Record *record) const
+{
+    auto it = std::lower_bound(m_records.begin(), m_records.end(), record->order,
+                               [](const auto &r, std::uint64_t order) { return r->order < order; });
+    if (it != m_records.end() && it->get() == record)
+        return std::size_t(it - m_records.begin());
+    it = std::find_if(m_records.begin(), m_records.end(),
+                      [&](const auto &r) { return r.get() == record; });
+    return std::size_t(it - m_records.begin());
+}
+
+/// Takes a row that is no longer shown out of the store. It is freed when the operation ends,
+/// so that a pointer kept to find the current row again stays safe to compare.
+void ClientDataSet::dropRecord(Record *record)
+{
+    const std::size_t at = storedIndex(record);
+    if (at == m_records.size())
+        return;
+    m_dropped.push_back(std::move(m_records[at]));
+    m_records.erase(m_records.begin() + std::ptrdiff_t(at));
+}
+
+void ClientDataSet::clearRows()
+{
+    m_view.clear();
+    m_records.clear();
+    m_dropped.clear();
+    m_cells->forget();
+    m_packed->clear();
 }
 
 bool ClientDataSet::allFetched() const
@@ -343,22 +429,7 @@ bool ClientDataSet::fetchNextPacket()
 {
     if (allFetched())
         return false;
-    const std::vector<Record *> added = receive(m_cursor->next());
-    int index = 0;
-    bool descending = false;
-    if (sortSpec(index, descending) && index >= 0) {
-        rebuildView(currentId());
-    } else {
-        // In arrival order new rows go after the loaded ones (an appended row stays last).
-        auto at = m_view.end();
-        if (m_state == DataSetState::Insert && !m_insertBefore && !m_view.empty())
-            at = std::prev(at);
-        std::vector<Record *> visible;
-        for (Record *r : added)
-            if (accepts(r))
-                visible.push_back(r);
-        m_view.insert(at, visible.begin(), visible.end());
-    }
+    showArrived(receive(m_cursor->next()));
     notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
     return true;
 }
@@ -368,8 +439,56 @@ void ClientDataSet::fetchAll()
     if (allFetched())
         return;
     ScopedValue<int> quiet(m_disableCount, m_disableCount + 1);
-    while (fetchNextPacket()) {
+    if (viewOrder().field < 0) {
+        while (fetchNextPacket()) {
+        }
+        return;
     }
+    // A sorted view takes the rows of every packet in one merge rather than one per packet.
+    std::vector<Record *> arrived;
+    try {
+        while (!allFetched()) {
+            const std::vector<Record *> rows = receive(m_cursor->next());
+            arrived.insert(arrived.end(), rows.begin(), rows.end());
+        }
+    } catch (...) {
+        showArrived(std::move(arrived));
+        throw;
+    }
+    showArrived(std::move(arrived));
+}
+
+/// Receives every packet left without showing its rows, for a caller that rebuilds the view;
+/// when one fails, the rows that did arrive are shown.
+void ClientDataSet::receiveRest()
+{
+    try {
+        while (!allFetched())
+            receive(m_cursor->next());
+    } catch (...) {
+        rebuildView(currentId());
+        throw;
+    }
+}
+
+/// Shows the rows of a packet: after those loaded in the order of arrival, or each at its place
+/// in a sorted view; the rows shown already are not sorted again.
+void ClientDataSet::showArrived(std::vector<Record *> rows)
+{
+    std::erase_if(rows, [this](Record *r) { return !accepts(r); });
+    const ViewOrder order = viewOrder();
+    const bool inserting = m_state == DataSetState::Insert && m_buffer;
+    Record *keep = inserting ? nullptr : shownRecord();
+    if (inserting)
+        hideBuffer();
+    if (order.field < 0)
+        m_view.insert(m_view.end(), rows.begin(), rows.end());
+    else if (!rows.empty())
+        RecordOrder::merge(m_view, std::move(rows), order.field, order.descending);
+    if (inserting)
+        settle(showBuffer(order));
+    else
+        settle(keep ? viewIndexOf(keep, order) : -1);
 }
 
 bool ClientDataSet::accepts(Record *record)
@@ -392,30 +511,83 @@ void ClientDataSet::calculate(Record *record)
         values[i] = Value();
     m_events.onCalcFields(*this);
     if (packed)
-        record->pack();
+        record->pack(*m_packed);
 }
 
-/// The visible rows again, after a change of filter, index or rows; `keepId` stays current
-/// when it is still visible, else the position stays where it was.
+/// The visible rows again, after a change of filter or index or of many rows; `keepId` stays
+/// current when it is still visible, else the position stays where it was.
 void ClientDataSet::rebuildView(std::uint64_t keepId)
 {
-    const Record *inserting = m_state == DataSetState::Insert ? m_buffer.get() : nullptr;
+    const ViewOrder order = viewOrder();
     m_view.clear();
     for (const auto &r : m_records)
         if (r->status != UpdateStatus::Deleted && accepts(r.get()))
             m_view.push_back(r.get());
-    int index = -1;
-    bool descending = false;
-    if (sortSpec(index, descending) && index >= 0)
-        RecordOrder::sort(m_view, index, descending);
-    if (inserting) {
-        const int at = std::clamp(m_pos, 0, int(m_view.size()));
-        m_view.insert(m_view.begin() + at, m_buffer.get());
-    }
+    if (order.field >= 0)
+        RecordOrder::sort(m_view, order.field, order.descending);
+    if (m_state == DataSetState::Insert && m_buffer)
+        showBuffer(order);
     auto kept = std::find_if(m_view.begin(), m_view.end(),
                              [&](const Record *r) { return keepId != 0 && r->id == keepId; });
-    if (kept != m_view.end())
-        m_pos = int(kept - m_view.begin());
+    settle(kept != m_view.end() ? int(kept - m_view.begin()) : -1);
+}
+
+/// Where a stored row is shown, -1 when it is not; found by its values, which must be those it
+/// was placed by.
+int ClientDataSet::viewIndexOf(const Record *record, const ViewOrder &order) const
+{
+    auto it = std::lower_bound(m_view.begin(), m_view.end(), record, order);
+    if (it == m_view.end() || *it != record) // a filter or values that changed their minds
+        it = std::find(m_view.begin(), m_view.end(), record);
+    return it == m_view.end() ? -1 : int(it - m_view.begin());
+}
+
+/// Moves a row whose values or state changed to where it now belongs: it stays when it still
+/// fits between its neighbours, leaves the view when it is no longer visible, and comes in when
+/// it has become visible. `at` is where it was shown (-1: not shown). Returns where it is shown.
+int ClientDataSet::place(Record *record, int at, const ViewOrder &order)
+{
+    const bool visible = record->status != UpdateStatus::Deleted && accepts(record);
+    if (at >= 0) {
+        const auto i = std::size_t(at);
+        if (visible && (i == 0 || !order(record, m_view[i - 1]))
+            && (i + 1 == m_view.size() || !order(m_view[i + 1], record)))
+            return at;
+        m_view.erase(m_view.begin() + at);
+    }
+    if (!visible)
+        return -1;
+    const auto it = std::lower_bound(m_view.begin(), m_view.end(), record, order);
+    return int(m_view.insert(it, record) - m_view.begin());
+}
+
+/// Shows the row being inserted before the row it was inserted before (last without one);
+/// returns where.
+int ClientDataSet::showBuffer(const ViewOrder &order)
+{
+    int at = int(m_view.size());
+    if (m_insertBefore) {
+        const int before = viewIndexOf(m_insertBefore, order);
+        at = before >= 0 ? before : std::clamp(m_pos, 0, int(m_view.size()));
+    }
+    m_view.insert(m_view.begin() + at, m_buffer.get());
+    return at;
+}
+
+void ClientDataSet::hideBuffer()
+{
+    if (m_pos >= 0 && m_pos < int(m_view.size()) && m_view[std::size_t(m_pos)] == m_buffer.get())
+        m_view.erase(m_view.begin() + m_pos);
+    else
+        std::erase(m_view, m_buffer.get());
+}
+
+/// The position after the view changed: at `at` where the current row is still shown, else
+/// where it was.
+void ClientDataSet::settle(int at)
+{
+    if (at >= 0)
+        m_pos = at;
     else
         m_pos = m_view.empty() ? -1 : std::clamp(m_pos, 0, int(m_view.size()) - 1);
     m_bof = m_view.empty() || (m_bof && m_pos == 0);
@@ -444,10 +616,15 @@ Record *ClientDataSet::current() const
     return m_pos >= 0 && m_pos < int(m_view.size()) ? m_view[std::size_t(m_pos)] : nullptr;
 }
 
+/// The row at the position, whatever a Peek shows.
+Record *ClientDataSet::shownRecord() const
+{
+    return m_pos >= 0 && m_pos < int(m_view.size()) ? m_view[std::size_t(m_pos)] : nullptr;
+}
+
 std::uint64_t ClientDataSet::currentId() const
 {
-    const Record *r
-            = m_pos >= 0 && m_pos < int(m_view.size()) ? m_view[std::size_t(m_pos)] : nullptr;
+    const Record *r = shownRecord();
     return r ? r->id : 0;
 }
 
@@ -502,7 +679,7 @@ Value ClientDataSet::fetchBlob(const Field &field) const
     const auto i = std::size_t(field.index());
     for (Record *r : {stored, m_state == DataSetState::Edit ? m_buffer.get() : nullptr}) {
         if (r && r->value(i).isPendingBlob())
-            r->set(i, blob);
+            r->set(i, blob, *m_packed);
         if (r && !r->original.empty() && r->original[i].isPendingBlob())
             r->original[i] = blob;
     }
@@ -514,7 +691,7 @@ void ClientDataSet::setFieldValue(Field &field, Value value)
     requireOpen();
     const auto i = std::size_t(field.index());
     if (m_calculating && field.isCalculated()) {
-        m_probe->set(i, std::move(value));
+        m_probe->set(i, std::move(value), *m_packed);
         return;
     }
     if (field.readOnly())
@@ -524,7 +701,7 @@ void ClientDataSet::setFieldValue(Field &field, Value value)
     if (!editing())
         edit();
     Record *r = rowBuffer();
-    r->set(i, std::move(value));
+    r->set(i, std::move(value), *m_packed);
     calculate(r);
     notify([&](DataSetObserver &o) { o.recordChanged(*this, &field); });
 }

@@ -28,6 +28,7 @@ namespace ko::client {
 class CellReader;
 class ChangeLog;
 class DataSetObserver;
+class PackedRows;
 class ProviderCursor;
 struct Record;
 
@@ -214,9 +215,31 @@ private:
     void buildFields(const std::vector<wire::Column> &columns);
     void overlaySchema(Field &field, const wire::Column &column) const;
     std::vector<Field *> dataFields() const;
+    /// The order rows are shown in: by one field (-1: the order of arrival), equal values in
+    /// the order of arrival.
+    struct ViewOrder
+    {
+        int field = -1;
+        bool descending = false;
+        bool operator()(const Record *a, const Record *b) const;
+    };
+    ViewOrder viewOrder() const;
     std::vector<Record *> receive(const wire::Packet &packet);
+    std::uint64_t nextOrder() const;
+    Record *storeInserted(std::unique_ptr<Record> record, const Record *before);
+    std::size_t storedIndex(const Record *record) const;
+    void dropRecord(Record *record);
+    void clearRows();
     void rebuildView(std::uint64_t keepId);
+    void showArrived(std::vector<Record *> rows);
+    void receiveRest();
+    int viewIndexOf(const Record *record, const ViewOrder &order) const;
+    int place(Record *record, int at, const ViewOrder &order);
+    int showBuffer(const ViewOrder &order);
+    void hideBuffer();
+    void settle(int at);
     std::uint64_t currentId() const;
+    Record *shownRecord() const;
     bool accepts(Record *record);
     void calculate(Record *record);
     Record *current() const;
@@ -232,10 +255,10 @@ private:
     void scrolledTo(int pos, bool bof, bool eof);
     bool sortSpec(int &fieldIndex, bool &descending) const;
     void reindex();
-    void undo(Record *record);
-    void removeRecord(Record *record);
-    void refreshRecord(Record *record);
-    void reconcile(const wire::ApplyResult &result, const std::vector<Record *> &rows);
+    int undo(Record *record, const ViewOrder &order);
+    void refreshRecord(Record *record, const ViewOrder &order);
+    void reconcile(const wire::ApplyResult &result, const std::vector<Record *> &rows,
+                   const ViewOrder &order);
     ReconcileError reconcileErrorOf(const Record &record, const wire::RefusedRow &refused) const;
     std::vector<Value> keyOf(const Record &record) const;
     void runWithErrorHandler(const DataSetErrorEvent &handler, const std::function<void()> &op);
@@ -255,9 +278,11 @@ private:
     int m_dataFieldCount = 0;
     std::unique_ptr<ProviderCursor> m_cursor;
     std::unique_ptr<ChangeLog> m_changes;
+    std::unique_ptr<PackedRows> m_packed;           // the bytes of the packed rows
     std::unique_ptr<CellReader> m_cells;            // for the rows the fields read
-    std::vector<std::unique_ptr<Record>> m_records; // order of arrival; deleted rows stay
-    std::vector<Record *> m_view;                   // visible rows in index order
+    std::vector<std::unique_ptr<Record>> m_records; // by Record::order; deleted rows stay
+    std::vector<std::unique_ptr<Record>> m_dropped; // gone, freed when the operation ends
+    std::vector<Record *> m_view;                   // visible rows in ViewOrder
     int m_pos = -1;
     bool m_bof = true;
     bool m_eof = true;

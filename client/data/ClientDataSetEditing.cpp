@@ -4,6 +4,7 @@
 #include "client/data/AbortOperation.h"
 #include "client/data/ChangeLog.h"
 #include "client/data/DataSetObserver.h"
+#include "client/data/PackedRows.h"
 #include "client/data/ProviderCursor.h"
 #include "client/data/Record.h"
 #include "client/data/RecordOrder.h"
@@ -85,16 +86,20 @@ void ClientDataSet::post()
     notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
 }
 
-/// Stores the edit buffer and notes the change; the row keeps its place in the index.
+/// Stores the edit buffer and notes the change; the row moves to its place in the index.
 void ClientDataSet::commitBuffer()
 {
+    const ViewOrder order = viewOrder();
     Record *r = nullptr;
+    int at = m_pos;
     if (m_state == DataSetState::Insert) {
-        auto at = std::find_if(m_records.begin(), m_records.end(),
-                               [&](const auto &p) { return p.get() == m_insertBefore; });
-        r = m_records.insert(at, std::move(m_buffer))->get();
+        r = storeInserted(std::move(m_buffer), m_insertBefore); // shown where it was inserted
+        if (shownRecord() != r) {
+            const auto shown = std::find(m_view.begin(), m_view.end(), r);
+            at = shown != m_view.end() ? int(shown - m_view.begin()) : -1;
+        }
     } else {
-        r = current();
+        r = shownRecord();
         std::vector<Value> &values = r->unpack();
         if (r->status == UpdateStatus::Unmodified)
             r->original = std::move(values);
@@ -107,7 +112,7 @@ void ClientDataSet::commitBuffer()
     m_changes->note(r);
     calculate(r);
     m_state = DataSetState::Browse;
-    rebuildView(r->id);
+    settle(place(r, at, order));
     notify([this](DataSetObserver &o) { o.stateChanged(*this); });
 }
 
@@ -126,7 +131,7 @@ void ClientDataSet::cancel()
 
 void ClientDataSet::discardInsert()
 {
-    std::erase(m_view, m_buffer.get());
+    hideBuffer();
     m_buffer.reset();
     m_insertBefore = nullptr;
     m_state = DataSetState::Browse;
@@ -153,18 +158,20 @@ void ClientDataSet::deleteRecord()
         throw Error("Cannot delete from '" + m_name + "': it has no rows");
     fire(m_events.beforeDelete);
     runWithErrorHandler(m_events.onDeleteError, [this] {
-        Record *r = current();
+        Record *r = shownRecord();
         if (r->status == UpdateStatus::Inserted) {
             m_changes->forget(r); // never sent: it simply goes
-            removeRecord(r);
+            m_view.erase(m_view.begin() + m_pos);
+            dropRecord(r);
         } else {
             if (r->status == UpdateStatus::Unmodified)
                 r->original = r->unpack();
             r->status = UpdateStatus::Deleted;
             m_changes->note(r);
+            m_view.erase(m_view.begin() + m_pos);
         }
     });
-    m_view.erase(m_view.begin() + m_pos);
+    m_dropped.clear();
     m_pos = m_view.empty() ? -1 : std::min(m_pos, int(m_view.size()) - 1);
     m_bof = m_eof = m_view.empty();
     fire(m_events.afterDelete);
@@ -188,26 +195,25 @@ UpdateStatus ClientDataSet::updateStatus() const
     return r ? r->status : UpdateStatus::Unmodified;
 }
 
-void ClientDataSet::removeRecord(Record *record)
+/// Puts a row back as it was fetched, at its place among the visible rows; an inserted row goes.
+/// Returns where the row is shown (-1: nowhere).
+int ClientDataSet::undo(Record *record, const ViewOrder &order)
 {
-    std::erase(m_view, record);
-    std::erase_if(m_records, [&](const auto &p) { return p.get() == record; });
-}
-
-/// Puts a row back as it was fetched; an inserted row goes.
-void ClientDataSet::undo(Record *record)
-{
+    const int at = record->status == UpdateStatus::Deleted ? -1 : viewIndexOf(record, order);
     m_changes->forget(record);
     if (record->status == UpdateStatus::Inserted) {
-        removeRecord(record);
-        return;
+        if (at >= 0)
+            m_view.erase(m_view.begin() + at);
+        dropRecord(record);
+        return -1;
     }
     if (!record->original.empty())
         record->values = std::move(record->original);
     record->original.clear();
     record->status = UpdateStatus::Unmodified;
     calculate(record);
-    record->compact();
+    record->compact(*m_packed);
+    return place(record, at, order);
 }
 
 void ClientDataSet::revertRecord()
@@ -215,10 +221,9 @@ void ClientDataSet::revertRecord()
     requireOpen();
     if (editing())
         cancel();
-    if (Record *r = current()) {
-        const std::uint64_t id = r->id;
-        undo(r);
-        rebuildView(id);
+    if (Record *r = shownRecord()) {
+        settle(undo(r, viewOrder()));
+        m_dropped.clear();
         notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
     }
 }
@@ -228,10 +233,14 @@ void ClientDataSet::cancelUpdates()
     if (!isOpen())
         return;
     cancel();
-    const std::uint64_t id = currentId();
-    for (Record *r : std::vector<Record *>(m_changes->records()))
-        undo(r);
-    rebuildView(id);
+    const ViewOrder order = viewOrder();
+    Record *keep = shownRecord();
+    const std::vector<Record *> changed = m_changes->records();
+    m_changes->clear(); // at once rather than row by row
+    for (Record *r : changed)
+        undo(r, order);
+    settle(keep ? viewIndexOf(keep, order) : -1);
+    m_dropped.clear();
     notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
 }
 
@@ -254,7 +263,8 @@ int ClientDataSet::applyUpdates(int maxErrors)
     }
     delta.set_max_errors(maxErrors < 0 ? -1 : maxErrors);
     const wire::ApplyResult result = m_connection->apply(delta); // throws: nothing changed
-    const std::uint64_t keep = currentId();
+    const ViewOrder order = viewOrder();
+    Record *keep = shownRecord();
     if (!result.rolled_back()) {
         // Every row the server did not refuse is kept there, refreshed values or not.
         std::vector<const wire::Row *> refreshed(rows.size(), nullptr);
@@ -265,29 +275,36 @@ int ClientDataSet::applyUpdates(int maxErrors)
         for (const auto &r : result.refused())
             if (r.index() >= 0 && std::size_t(r.index()) < rows.size())
                 refused[std::size_t(r.index())] = true;
+        std::vector<const Record *> applied;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (refused[i])
                 continue;
-            m_changes->forget(rows[i]);
+            applied.push_back(rows[i]);
             if (rows[i]->status == UpdateStatus::Deleted) {
-                removeRecord(rows[i]);
+                dropRecord(rows[i]);
                 rows[i] = nullptr;
                 continue;
             }
+            const int at = viewIndexOf(rows[i], order); // by the values it is shown by
             ChangeLog::merge(*rows[i], refreshed[i] ? *refreshed[i] : wire::Row());
             calculate(rows[i]);
-            rows[i]->compact();
+            rows[i]->compact(*m_packed);
+            place(rows[i], at, order);
         }
+        m_changes->forget(std::move(applied));
     }
-    reconcile(result, rows);
-    rebuildView(keep);
+    settle(keep ? viewIndexOf(keep, order) : -1); // the reconcile handler reads the current row
+    reconcile(result, rows, order);
+    settle(keep ? viewIndexOf(keep, order) : -1);
+    m_dropped.clear();
     notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
     fire(m_events.afterApplyUpdates);
     return result.error_count();
 }
 
 /// Hands each refused row to onReconcileError and carries out its answer.
-void ClientDataSet::reconcile(const wire::ApplyResult &result, const std::vector<Record *> &rows)
+void ClientDataSet::reconcile(const wire::ApplyResult &result, const std::vector<Record *> &rows,
+                              const ViewOrder &order)
 {
     for (const wire::RefusedRow &refused : result.refused()) {
         if (refused.index() < 0 || std::size_t(refused.index()) >= rows.size())
@@ -300,9 +317,9 @@ void ClientDataSet::reconcile(const wire::ApplyResult &result, const std::vector
         if (action == ReconcileAction::Abort)
             return; // this and every later refused row stay pending
         if (action == ReconcileAction::Cancel)
-            undo(r);
+            undo(r, order);
         else if (action == ReconcileAction::Refresh)
-            refreshRecord(r);
+            refreshRecord(r, order);
     }
 }
 
@@ -326,12 +343,12 @@ ReconcileError ClientDataSet::reconcileErrorOf(const Record &record,
 /// Drops the row's change and reads the row again as the server holds it; a row the server no
 /// longer has goes. The provider's rows are read in full: this is rare and must work for every
 /// provider and query text.
-void ClientDataSet::refreshRecord(Record *record)
+void ClientDataSet::refreshRecord(Record *record, const ViewOrder &order)
 {
     const std::vector<Value> key = keyOf(*record);
     // An inserted row never reached the server: another row of the same key is no copy of it.
     if (key.empty() || record->status == UpdateStatus::Inserted) {
-        undo(record);
+        undo(record, order);
         return;
     }
     ProviderCursor cursor(*m_connection, AllRecords);
@@ -342,22 +359,26 @@ void ClientDataSet::refreshRecord(Record *record)
         if (f->isKey())
             keyColumns.push_back(std::size_t(f->index()));
     m_changes->forget(record);
+    const int at = record->status == UpdateStatus::Deleted ? -1 : viewIndexOf(record, order);
     for (const auto &row : rows) {
         bool same = true;
         for (std::size_t k = 0; k < keyColumns.size() && same; ++k)
             same = RecordOrder::compare(row[keyColumns[k]], key[k]) == 0;
         if (!same)
             continue;
-        record->packed.clear();
+        record->packed = {};
         record->values = row;
         record->values.resize(m_fields.size());
         record->original.clear();
         record->status = UpdateStatus::Unmodified;
         calculate(record);
-        record->compact();
+        record->compact(*m_packed);
+        place(record, at, order);
         return;
     }
-    removeRecord(record);
+    if (at >= 0)
+        m_view.erase(m_view.begin() + at);
+    dropRecord(record);
 }
 
 } // namespace ko::client

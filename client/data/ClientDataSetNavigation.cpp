@@ -199,8 +199,11 @@ void ClientDataSet::reindex()
     if (!isOpen())
         return;
     checkBrowseMode();
-    fetchAll();
-    rebuildView(currentId());
+    // The rows shown are in another order now: the rest are received without being shown, and
+    // every row is sorted once.
+    const std::uint64_t id = currentId();
+    receiveRest();
+    rebuildView(id);
     notify([this](DataSetObserver &o) { o.dataSetChanged(*this); });
 }
 

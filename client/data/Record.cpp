@@ -1,5 +1,6 @@
 #include "client/data/Record.h"
 
+#include "client/data/PackedRows.h"
 #include "protocol/RowCodec.h"
 #include "shared/Error.h"
 
@@ -15,54 +16,62 @@ Value Record::serverValue(std::size_t index) const
     return original.empty() ? value(index) : original[index];
 }
 
-void Record::set(std::size_t index, Value value)
+void Record::set(std::size_t index, Value value, PackedRows &store)
 {
     if (!isPacked()) {
         values[index] = std::move(value);
         return;
     }
     unpack()[index] = std::move(value);
-    pack();
+    pack(store);
 }
 
 std::vector<Value> &Record::unpack()
 {
     if (isPacked()) {
         values = wire::RowCodec::decodeRow(packed);
-        std::string().swap(packed);
+        packed = {};
     }
     return values;
 }
 
-void Record::pack()
+void Record::pack(PackedRows &store)
 {
     if (values.empty())
         return;
     std::string bytes;
     for (const Value &v : values)
         wire::RowCodec::appendValue(bytes, v);
-    packed.assign(bytes); // a copy of exactly the encoded size, without the growth slack
+    packed = store.store(bytes);
     std::vector<Value>().swap(values);
 }
 
-void Record::compact()
+void Record::compact(PackedRows &store)
 {
     if (status == UpdateStatus::Unmodified)
-        pack();
+        pack(store);
 }
 
 Value CellReader::value(const Record &record, std::size_t index)
 {
     if (!record.isPacked())
         return record.values[index];
-    if (record.packed != m_row) {
-        m_row.clear(); // a row that fails to read must not count as known
-        wire::RowCodec::cellOffsets(record.packed, m_offsets);
-        m_row.assign(record.packed);
+    const std::string_view row = record.packed;
+    if (row.data() != m_row || row.size() != m_size) {
+        m_row = nullptr; // a row that fails to read must not count as known
+        wire::RowCodec::cellOffsets(row, m_offsets);
+        m_row = row.data();
+        m_size = row.size();
     }
     if (index >= m_offsets.size())
         throw Error("Malformed packet: the row data ends early");
-    return wire::RowCodec::cellAt(std::string_view(m_row).substr(m_offsets[index]), 0);
+    return wire::RowCodec::cellAt(row.substr(m_offsets[index]), 0);
+}
+
+void CellReader::forget()
+{
+    m_row = nullptr;
+    m_size = 0;
 }
 
 } // namespace ko::client

@@ -46,20 +46,64 @@ int RecordOrder::compare(const Value &a, const Value &b)
     return compareText(a.toText(), b.toText(), true);
 }
 
+namespace {
+
+using Keyed = std::vector<std::pair<Value, Record *>>;
+
+// Each key is decoded once rather than at every comparison.
+Keyed keyed(const std::vector<Record *> &rows, int fieldIndex)
+{
+    Keyed out;
+    out.reserve(rows.size());
+    for (Record *r : rows)
+        out.emplace_back(r->value(std::size_t(fieldIndex)), r);
+    return out;
+}
+
+auto keyOrder(bool descending)
+{
+    return [descending](const Keyed::value_type &a, const Keyed::value_type &b) {
+        const int c = RecordOrder::compare(a.first, b.first);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return a.second->order < b.second->order;
+    };
+}
+
+} // namespace
+
 void RecordOrder::sort(std::vector<Record *> &rows, int fieldIndex, bool descending)
 {
-    // Each key is decoded once rather than at every comparison.
-    const auto i = std::size_t(fieldIndex);
-    std::vector<std::pair<Value, Record *>> keyed;
-    keyed.reserve(rows.size());
-    for (Record *r : rows)
-        keyed.emplace_back(r->value(i), r);
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
-        const int c = compare(a.first, b.first);
-        return descending ? c > 0 : c < 0;
-    });
+    Keyed sorted = keyed(rows, fieldIndex);
+    std::sort(sorted.begin(), sorted.end(), keyOrder(descending));
     for (std::size_t k = 0; k < rows.size(); ++k)
-        rows[k] = keyed[k].second;
+        rows[k] = sorted[k].second;
+}
+
+void RecordOrder::merge(std::vector<Record *> &sorted, std::vector<Record *> rows, int fieldIndex,
+                        bool descending)
+{
+    const Keyed shown = keyed(sorted, fieldIndex);
+    Keyed added = keyed(rows, fieldIndex);
+    std::sort(added.begin(), added.end(), keyOrder(descending));
+    Keyed merged;
+    merged.reserve(shown.size() + added.size());
+    std::merge(shown.begin(), shown.end(), added.begin(), added.end(), std::back_inserter(merged),
+               keyOrder(descending));
+    sorted.resize(merged.size());
+    for (std::size_t k = 0; k < merged.size(); ++k)
+        sorted[k] = merged[k].second;
+}
+
+bool RecordOrder::before(const Record &a, const Record &b, int fieldIndex, bool descending)
+{
+    if (fieldIndex >= 0) {
+        const auto i = std::size_t(fieldIndex);
+        const int c = compare(a.value(i), b.value(i));
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+    }
+    return a.order < b.order;
 }
 
 bool RecordOrder::matches(const Value &fieldValue, const Value &key, LocateOptions options)

@@ -1,0 +1,150 @@
+#include "bench/BenchData.h"
+
+#include "db/SqliteEngine.h"
+#include "tests/support/ServerProcess.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+namespace ko::bench {
+
+namespace {
+
+struct Region
+{
+    int id;
+    int parent;
+    const char *name;
+};
+constexpr Region Regions[] = {{2, 1, "华东"},  {3, 2, "上海"},   {4, 2, "江苏"}, {5, 3, "浦东"},
+                              {6, 1, "华南"},  {7, 6, "广东"},   {8, 1, "华北"}, {9, 8, "北京"},
+                              {10, 1, "西南"}, {11, 10, "四川"}, {12, 1, "东北"}};
+constexpr int NarrowedRegionIds[] = {2, 3, 4};
+constexpr int OtherRegionIds[] = {5, 6, 7, 8, 9, 10, 11, 12};
+
+// Entries of the template account set's classifications.
+constexpr const char *Sources[] = {"电话营销", "网络推广", "老客户介绍", "展会", "主动上门"};
+constexpr const char *States[] = {"潜在客户", "意向客户", "成交客户", "流失客户"};
+constexpr const char *Credits[] = {"优", "良", "中", "差"};
+
+int regionOf(int customer)
+{
+    if (customer % 5 == 0)
+        return NarrowedRegionIds[(customer / 5) % std::size(NarrowedRegionIds)];
+    return OtherRegionIds[customer % std::size(OtherRegionIds)];
+}
+
+std::string numbered(const char *text, int n)
+{
+    return text + std::to_string(n);
+}
+
+void seedRegions(db::SqliteEngine &engine)
+{
+    for (const Region &r : Regions)
+        engine.execute("insert into DQ(ID,ParentCode,MC,ZT) values(?,?,?,?)",
+                       {Value(r.id), Value(r.parent), Value(r.name), Value(false)});
+}
+
+void seedCustomer(db::SqliteEngine &engine, int i)
+{
+    const std::string no = std::to_string(100000 + i);
+    engine.execute(
+            "insert into KH(ID,BH,MC,QC,DQID,LXR,DH,CZ,DZ,YB,WZ,DY,KHYH,YHZH,NSH,QCJE,YXJE,XYED,"
+            "ZT,S1,BZ,Laiy,Zhuangt,Xingy,QMJE) "
+            "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            {Value(i),
+             Value("K" + no),
+             Value(numbered("示范商贸", i % 5000)),
+             Value(numbered("上海示范贸易发展有限公司第", i) + "分公司"),
+             Value(regionOf(i)),
+             Value(numbered("联系人", i % 300)),
+             Value("021-5" + no.substr(1)),
+             Value("021-6" + no.substr(1)),
+             Value(numbered("示范市新河路", i) + "号商务大厦"),
+             Value("200" + no.substr(3)),
+             Value("http://www.k" + no + ".example.com"),
+             Value("sales" + no + "@example.com"),
+             Value("中国示范银行新河支行"),
+             Value("6222" + no + "0088"),
+             Value("91310000" + no + "X"),
+             Value(1000.5 + i % 997),
+             Value(200.25 * (i % 7)),
+             Value(50000.0),
+             Value(i % 50 == 0),
+             Value("SFSM" + no),
+             Value(i % 3 ? "老客户，按月结算" : ""),
+             Value(Sources[i % std::size(Sources)]),
+             Value(States[i % std::size(States)]),
+             Value(Credits[i % std::size(Credits)]),
+             Value(3000.0 + i % 1234)});
+}
+
+void seedFollowUps(db::SqliteEngine &engine, int customers)
+{
+    for (int c = 1; c <= customers; ++c) {
+        for (int k = 0; k < 2; ++k)
+            engine.execute("insert into Crm_LinkMan(id,CustId,ContactName,MainContact,Email,Tel,"
+                           "Mobile) values(?,?,?,?,?,?,?)",
+                           {Value(2 * c + k - 1), Value(c), Value(numbered("联系人", c * 2 + k)),
+                            Value(k == 0), Value(numbered("c", c) + "@example.com"),
+                            Value("021-55550000"), Value("13900000000")});
+        engine.execute("insert into Crm_CustVisit(id,custid,personnel,visitcontent,visitresult) "
+                       "values(?,?,?,?,?)",
+                       {Value(c), Value(c), Value("赵六"), Value("季度回访，了解使用情况"),
+                        Value("满意")});
+    }
+}
+
+} // namespace
+
+void BenchData::seedAccount(const std::string &file, int customers)
+{
+    db::SqliteEngine engine({file});
+    engine.begin();
+    seedRegions(engine);
+    for (int i = 1; i <= customers; ++i)
+        seedCustomer(engine, i);
+    seedFollowUps(engine, std::min(customers, 200));
+    engine.commit();
+}
+
+void BenchData::makeServerFolder(const std::string &home, int customers)
+{
+    test::ServerProcess::initFolder(home);
+    seedAccount(home + "data/001/KoData.mdb", customers);
+}
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string summary(const std::vector<double> &values, const char *unit, int decimals)
+{
+    const double low = values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+    char text[160];
+    std::snprintf(text, sizeof text, "median %.*f %s (min %.*f %s, %zu runs)", decimals,
+                  median(values), unit, decimals, low, unit, values.size());
+    return text;
+}
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+} // namespace ko::bench

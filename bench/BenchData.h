@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace ko::bench {
+
+/// The customers every client benchmark works on: the same generated account set for each of
+/// them, so that their figures describe the same rows.
+///
+/// 全部地区 (id 1) comes with the account set. 华东 (2) has the subregions 上海 (3) and 江苏 (4);
+/// 浦东 (5) lies one level deeper. Every fifth customer lies in 华东, 上海 or 江苏.
+class BenchData
+{
+public:
+    static constexpr const char *NarrowedRegion = "华东";
+    /// Customers of 华东 and its direct subregions among `customers`.
+    static int narrowedCustomers(int customers) { return customers / 5; }
+
+    /// Writes the regions, `customers` customers and the follow-up records of the first 200
+    /// into the account set's database file.
+    static void seedAccount(const std::string &file, int customers);
+    /// The server folder `home` laid out with an account set 001 seeded as above.
+    static void makeServerFolder(const std::string &home, int customers);
+};
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d);
+/// The median of some runs.
+double median(std::vector<double> values);
+/// "median 1.234 s (min 1.200 s, 5 runs)".
+std::string summary(const std::vector<double> &values, const char *unit, int decimals);
+/// Heap bytes in use, including blocks the allocator maps on their own.
+std::size_t heapInUse();
+
+} // namespace ko::bench
