@@ -89,7 +89,7 @@ DbGrid *NewAccountGrid(ClientDataSet &accounts, QWidget *parent)
     grid->setDataSource(source);
     grid->addColumn(QStringLiteral("AccountNo"), QStringLiteral("帐套编码"), 80);
     // The name, the last column, takes the rest of the dialog's width.
-    grid->addColumn(QStringLiteral("AccountName"), QStringLiteral("帐套名称"), 120);
+    grid->addColumn(QStringLiteral("AccountName"), QStringLiteral("帐套名称"), 60);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
