@@ -1,6 +1,7 @@
 #include "jet/JetFormat.h"
 
 #include "jet/JetCalendar.h"
+#include "jet/JetTokenizer.h"
 #include "jet/UnicodeCase.h"
 #include "shared/Error.h"
 
@@ -20,16 +21,6 @@ char lowerAscii(char c)
 bool isLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool sameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
 }
 
 // This system's regional settings: the short date the clients set, a 24-hour long time.
@@ -167,7 +158,7 @@ JetFormat::JetFormat(std::string_view format)
     : m_format(format.substr(0, 200))
 {
     for (const auto &n : namedFormats) {
-        if (n.name.empty() || !sameText(format, n.name))
+        if (n.name.empty() || !equalsIgnoreCase(format, n.name))
             continue;
         m_kind = n.kind;
         if (m_kind == Kind::Number)
@@ -311,7 +302,7 @@ void JetFormat::parseDate(std::string_view format)
         }
         bool designator = false;
         for (std::string_view d : {"am/pm", "a/p", "ampm"}) {
-            if (sameText(format.substr(i, d.size()), d)) {
+            if (equalsIgnoreCase(format.substr(i, d.size()), d)) {
                 // the designator keeps the case it is written in
                 const bool upper = format[i] == 'A';
                 part(d == "ampm" ? (upper ? "AMPM" : "ampm") : (upper ? "A/P" : "a/p"));
