@@ -6,6 +6,7 @@
 #include "client/session/NetCardInfo.h"
 #include "client/session/SeverAdressUnit.h"
 #include "client/session/ZTLogin.h"
+#include "client/widgets/ErrorBox.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
 #include "client/widgets/SilentAbort.h"
@@ -48,8 +49,7 @@ KoClientApp::Outcome KoClientApp::start()
         reached = CatchSilentAbort([this] { runSequence(); });
     } catch (const std::exception &e) {
         // An unexpected failure ends start-up too, but the user learns why.
-        ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"),
-                       MessageIcon::Error);
+        showErrorBox(e);
     }
     m_splash.reset();
     if (reached) // the main window showed the version; the program keeps the product title

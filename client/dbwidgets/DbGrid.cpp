@@ -7,6 +7,7 @@
 #include "client/dbwidgets/DbGridFooter.h"
 #include "client/dbwidgets/DbGridModel.h"
 #include "client/dbwidgets/GridRoutines.h"
+#include "client/widgets/ErrorBox.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/SlotGuard.h"
 
@@ -28,7 +29,7 @@ constexpr int MaxDefaultCharacters = 40;
 
 void showError(const Error &e)
 {
-    ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"), MessageIcon::Error);
+    showErrorBox(e);
 }
 
 } // namespace

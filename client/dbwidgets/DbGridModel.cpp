@@ -4,6 +4,7 @@
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DataSource.h"
 #include "client/dbwidgets/DbGridColumn.h"
+#include "client/widgets/ErrorBox.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/SlotGuard.h"
 
@@ -249,8 +250,8 @@ void DbGridModel::fetchMore(const QModelIndex &parent)
         // asking again at every scroll (opening it again reads on). The message waits until
         // the view has finished the layout it is in.
         m_fetchFailed = true;
-        const QString text = QStringLiteral("列表的其余数据未能读取，所显示的并非全部记录。\n")
-                             + QString::fromStdString(e.what());
+        const QString text
+                = QStringLiteral("列表的其余数据未能读取，所显示的并非全部记录。\n") + errorText(e);
         QMetaObject::invokeMethod(
                 this, [text] { ShowMessageBox(text, QStringLiteral("错误"), MessageIcon::Error); },
                 Qt::QueuedConnection);

@@ -3,6 +3,7 @@
 #include "client/data/AbortOperation.h"
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DataSource.h"
+#include "client/widgets/ErrorBox.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/SlotGuard.h"
 
@@ -83,8 +84,7 @@ bool FieldDataLink::write(const std::function<void(Field &)> &assign)
     } catch (const AbortOperation &) {
         // Whoever aborted has told the user already.
     } catch (const Error &e) {
-        ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"),
-                       MessageIcon::Error);
+        showErrorBox(e);
     }
     m_writing = false;
     if (ok)

@@ -2,7 +2,7 @@
 
 #include "client/session/Dm.h"
 #include "client/session/NetCardInfo.h"
-#include "client/widgets/SlotGuard.h"
+#include "client/widgets/ErrorBox.h"
 
 #include <chrono>
 

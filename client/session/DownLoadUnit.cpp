@@ -4,6 +4,7 @@
 #include "client/session/Dm.h"
 #include "client/session/ZTUpdateScript.h"
 #include "client/session/ZTVersion.h"
+#include "client/widgets/ErrorBox.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/SlotGuard.h"
 #include "client/widgets/WaitCursor.h"
@@ -164,8 +165,7 @@ void TfrmDownLoad::btnUpgradeClick()
                  UpdateFiles().publicKeyFile, ProgressBar);
         m_downloaded = true;
     } catch (const std::exception &e) {
-        ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"),
-                       MessageIcon::Error);
+        showErrorBox(e);
     }
     m_downloaded ? accept() : reject();
 }

@@ -8,6 +8,7 @@
 #include "client/session/NetCardInfo.h"
 #include "client/session/SysConfig.h"
 #include "client/session/TmpQueries.h"
+#include "client/widgets/ErrorBox.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/SlotGuard.h"
 
@@ -39,7 +40,7 @@ QString text(const ClientDataSet &ds, const char *field)
 
 void showError(const std::exception &e)
 {
-    ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"), MessageIcon::Error);
+    showErrorBox(e);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "client/session/Global.h"
 #include "client/session/LoginEnterFocus.h"
 #include "client/session/TmpQueries.h"
+#include "client/widgets/ErrorBox.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/SlotGuard.h"
 #include "shared/sql/SqlLiterals.h"
@@ -111,8 +112,7 @@ bool TfrmSysPassword::writePassword(const QString &password)
         ShowMessageBox(QStringLiteral("口令未能修改：找不到当前用户！"), PasswordCaption,
                        MessageIcon::Warning);
     } catch (const std::exception &e) {
-        ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"),
-                       MessageIcon::Error);
+        showErrorBox(e);
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include "client/dbwidgets/DbGrid.h"
 #include "client/session/Dm.h"
 #include "client/session/ReconcileDialog.h"
+#include "client/widgets/ErrorBox.h"
 #include "client/widgets/MessageBox.h"
 
 #include <QAbstractButton>
@@ -20,7 +21,7 @@ namespace {
 
 void showError(const std::exception &e)
 {
-    ShowMessageBox(QString::fromStdString(e.what()), QStringLiteral("错误"), MessageIcon::Error);
+    showErrorBox(e);
 }
 
 /// Sees the keys of a dialog's controls before they do.

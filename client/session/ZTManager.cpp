@@ -10,6 +10,7 @@
 #include "client/session/NewZTUnit.h"
 #include "client/session/ZTAccounts.h"
 #include "client/session/ZTInstallLayout.h"
+#include "client/widgets/ErrorBox.h"
 #include "client/widgets/FixedDialog.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
@@ -111,7 +112,7 @@ QString TfrmZTManager::createFolder(const QString &accountNo)
         CreateAccountDatabase(AppHome(), accountNo);
         return {};
     } catch (const std::exception &e) {
-        return QString::fromStdString(e.what());
+        return errorText(e);
     }
 }
 

@@ -7,17 +7,9 @@
 namespace ko::client {
 
 /// Shows the error that ended a slot's work (the current exception) in an error box; a silent
-/// abort shows nothing, its message having been shown already. A lost connection to the server
-/// is said in the user's words, and the handler set below is told.
+/// abort shows nothing, its message having been shown already; any other error as
+/// showErrorBox shows it.
 void showSlotError() noexcept;
-
-/// Called (after the message) whenever a slot ended because the server could not be reached;
-/// the session sets it to connect again.
-void setConnectionLostHandler(std::function<void()> handler);
-
-/// What the user reads when the server cannot be reached.
-constexpr const char *ConnectionLostText
-        = "与服务器的连接已断开，请检查网络和服务器。服务器恢复后，系统会自动重新连接。";
 
 /// Runs the work of a Qt slot, event handler or model call, which no exception may leave:
 /// Qt does not expect one, and one crossing it is undefined behaviour. The error is shown

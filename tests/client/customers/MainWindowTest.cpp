@@ -8,7 +8,7 @@
 #include "client/dbwidgets/DbGridColumn.h"
 #include "client/session/ConnectionKeeper.h"
 #include "client/session/NetCardInfo.h"
-#include "client/widgets/SlotGuard.h"
+#include "client/widgets/ErrorBox.h"
 #include "tests/client/customers/MainWindowTestBase.h"
 
 #include <QAction>

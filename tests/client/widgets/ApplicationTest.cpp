@@ -1,4 +1,5 @@
 #include "client/widgets/ClientApplication.h"
+#include "client/widgets/ErrorBox.h"
 #include "client/widgets/MessageScript.h"
 #include "client/widgets/PictureFont.h"
 #include "client/widgets/SilentAbort.h"
@@ -74,6 +75,19 @@ TEST(SlotGuardTest, AGuardedSlotTakesTheArgumentsItUses)
     MessageScript script;
     EXPECT_EQ(runGuarded([]() -> int { throw Error("x"); }, -1), -1);
     EXPECT_EQ(script.texts(), std::vector<QString>{"x"});
+}
+
+TEST(ErrorBoxTest, ALostServerIsSaidInTheUsersWordsAndToldToTheSession)
+{
+    int told = 0;
+    setConnectionLostHandler([&] { ++told; });
+    MessageScript script;
+    showErrorBox(ConnectionError("The connection to the server was lost"));
+    showErrorBox(Error("数据库忙"));
+    setConnectionLostHandler({});
+    EXPECT_EQ(script.texts(),
+              (std::vector<QString>{QString::fromUtf8(ConnectionLostText), "数据库忙"}));
+    EXPECT_EQ(told, 1);
 }
 
 TEST(SilentAbortTest, CatchSilentAbortTellsWhetherTheOperationRanThrough)
