@@ -105,16 +105,22 @@ std::size_t rawSize(ClientDataSet &ds)
 void reportMemory(Account &account)
 {
     auto kh = customerList(account);
-    malloc_trim(0);
-    const std::size_t before = heapInUse();
     kh->open();
     kh->fetchAll();
-    const std::size_t held = heapInUse() - before;
     const std::size_t raw = rawSize(*kh);
+    const int rows = kh->recordCount();
+    // What the list holds is what freeing it gives back. The heap in use before the open and
+    // after the last packet also counts what the connection and the libraries keep for the
+    // process after a large read (0.9 MB with one of two lists of the same 10,000 rows, none
+    // with the other), which no dataset releases.
+    malloc_trim(0);
+    const std::size_t loaded = heapInUse();
+    kh.reset();
+    malloc_trim(0);
+    const std::size_t held = loaded - heapInUse();
     std::printf("   %d customers held in %.1f MB; raw values %.1f MB; ratio %.2f (goal at most "
                 "1.5)\n",
-                kh->recordCount(), double(held) / 1e6, double(raw) / 1e6,
-                double(held) / double(raw));
+                rows, double(held) / 1e6, double(raw) / 1e6, double(held) / double(raw));
 }
 
 // --- 2. one row edited and applied -------------------------------------------------------------
@@ -251,8 +257,7 @@ int main(int argc, char **argv)
         std::printf("seeded 2000, 10000 and %d customers in %.1f s\n", customers,
                     seconds(Clock::now() - seeding));
 
-        std::printf("1. memory of a loaded list (heap in use before the open and after the last "
-                    "packet)\n");
+        std::printf("1. memory of a loaded list (heap given back when the loaded list is freed)\n");
         for (Account *a : {&small, &middle, &large})
             reportMemory(*a);
         std::printf("2. one row edited, posted and applied\n");

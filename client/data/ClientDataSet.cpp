@@ -550,10 +550,22 @@ int ClientDataSet::place(Record *record, int at, const ViewOrder &order)
     const bool visible = record->status != UpdateStatus::Deleted && accepts(record);
     if (at >= 0) {
         const auto i = std::size_t(at);
-        if (visible && (i == 0 || !order(record, m_view[i - 1]))
-            && (i + 1 == m_view.size() || !order(m_view[i + 1], record)))
+        const auto here = m_view.begin() + at;
+        // Only the rows it passes shift: erasing and inserting would move the whole tail of a
+        // long list twice for each edited row.
+        if (visible && i > 0 && order(record, m_view[i - 1])) {
+            const auto to = std::lower_bound(m_view.begin(), here, record, order);
+            std::rotate(to, here, here + 1);
+            return int(to - m_view.begin());
+        }
+        if (visible && i + 1 < m_view.size() && order(m_view[i + 1], record)) {
+            const auto to = std::lower_bound(here + 1, m_view.end(), record, order);
+            std::rotate(here, here + 1, to);
+            return int(to - m_view.begin()) - 1;
+        }
+        if (visible)
             return at;
-        m_view.erase(m_view.begin() + at);
+        m_view.erase(here);
     }
     if (!visible)
         return -1;
