@@ -8,7 +8,7 @@ namespace ko::client {
 
 /// Ends the current operation after its message has been shown: whoever catches it shows
 /// nothing more. It is the dataset's abort too, so a handler of either kind can end an
-/// operation the same way. Event handling (ClientApplication) and CatchSilentAbort swallow it.
+/// operation the same way. The slot boundary (runGuarded) and CatchSilentAbort swallow it.
 using SilentAbort = AbortOperation;
 
 /// Throws SilentAbort.
