@@ -3,6 +3,7 @@
 #include "server/ClassRegistry.h"
 #include "server/DataService.h"
 #include "server/ServerPaths.h"
+#include "server/ServerTls.h"
 #include "server/SignalWaiter.h"
 #include "server/SingleServer.h"
 #include "server/init/DataFolder.h"
@@ -19,10 +20,10 @@ namespace ko::server {
 namespace {
 
 std::unique_ptr<grpc::Server> startServer(DataService &service, const std::string &address,
-                                          int &boundPort)
+                                          const ServerTls &tls, int &boundPort)
 {
     grpc::ServerBuilder builder;
-    builder.AddListeningPort(address, grpc::InsecureServerCredentials(), &boundPort);
+    builder.AddListeningPort(address, tls.credentials(), &boundPort);
     builder.RegisterService(&service);
     // Dead peers are found by keepalive pings, so their modules are freed.
     builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, 20000);
@@ -93,6 +94,8 @@ int ServerApp::initialise()
 
 int ServerApp::serve(const FrontEnd &desktop)
 {
+    // A wrong certificate or key is found before another server is ended for this one.
+    const ServerTls tls(m_options.tlsCertificate, m_options.tlsKey);
     // Log entries go to standard output until a window takes them over.
     m_log.setListener(&ServerApp::printLine);
     std::optional<SingleServer> single;
@@ -109,13 +112,15 @@ int ServerApp::serve(const FrontEnd &desktop)
     DataService service(paths, m_log, m_options.busyTimeoutMs);
     const std::string address = m_options.listenAddress + ":" + std::to_string(m_options.port);
     int boundPort = 0;
-    const std::unique_ptr<grpc::Server> server = startServer(service, address, boundPort);
+    const std::unique_ptr<grpc::Server> server = startServer(service, address, tls, boundPort);
     if (!server || boundPort == 0) {
         std::cerr << "KoServer: cannot listen on " << address << "\n";
         return 1;
     }
     printLine("KoServer serving " + paths.home() + " on " + m_options.listenAddress + ":"
-              + std::to_string(boundPort));
+              + std::to_string(boundPort) + (tls.enabled() ? " (TLS)" : ""));
+    if (!tls.warning().empty())
+        m_log.append(tls.warning());
 
     const auto shutdown = [&server] {
         // Ends every client's stream, and with it its data service module.

@@ -27,6 +27,7 @@ std::string ServerOptions::usage()
     return "usage: KoServer [--home DIR] [--port P (0: any free port)] [--listen ADDRESS] "
            "[--headless]\n"
            "                [--no-single | --single] [--pid-file FILE] [--busy-timeout MS]\n"
+           "                [--tls-cert FILE --tls-key FILE (PEM; clients must use TLS)]\n"
            "       KoServer --init DIR       create a server folder with demonstration data\n"
            "       KoServer --regserver      register the module classes\n"
            "       KoServer --unregserver    remove their registration\n";
@@ -52,6 +53,10 @@ ServerOptions ServerOptions::parse(const std::vector<std::string> &args)
             o.pidFile = CommandLine::value(args, i, usage());
         else if (a == "--busy-timeout")
             o.busyTimeoutMs = milliseconds(a, CommandLine::value(args, i, usage()));
+        else if (a == "--tls-cert")
+            o.tlsCertificate = CommandLine::value(args, i, usage());
+        else if (a == "--tls-key")
+            o.tlsKey = CommandLine::value(args, i, usage());
         else if (a == "--init")
             o.initFolder = CommandLine::value(args, i, usage());
         else if (a == "--regserver" || a == "/regserver" || a == "-regserver")

@@ -19,6 +19,9 @@ struct ServerOptions
     std::optional<std::string> initFolder;
     /// How long a statement waits for another connection's lock before it fails.
     int busyTimeoutMs = 10000;
+    /// PEM certificate (chain) and private key: both given, clients must connect with TLS.
+    std::string tlsCertificate;
+    std::string tlsKey;
     bool regServer = false;
     bool unregServer = false;
     bool help = false;

@@ -3,6 +3,9 @@
 #include "protocol/RowCodec.h"
 #include "protocol/WireConvert.h"
 #include "shared/Error.h"
+#include "shared/tls/PemFiles.h"
+#include "transport/TlsError.h"
+#include "transport/TlsProbe.h"
 
 namespace ko::transport {
 
@@ -45,11 +48,14 @@ void RemoteConnection::connect(const std::string &host, int port, const std::str
     args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
     // Each connection is a channel of its own, so each client has a module of its own.
     args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+    if (m_tls.enabled && !m_tls.serverName.empty())
+        args.SetSslTargetNameOverride(m_tls.serverName);
     const std::string target = host + ":" + std::to_string(port);
-    m_channel = grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), args);
-    if (!waitUntilReady(*m_channel, std::chrono::system_clock::now() + timeout)) {
+    const auto deadline = std::chrono::system_clock::now() + timeout;
+    m_channel = grpc::CreateCustomChannel(target, credentials(), args);
+    if (!waitUntilReady(*m_channel, deadline)) {
         m_channel.reset();
-        throw ConnectionError("Cannot connect to the server at " + target);
+        throwConnectFailure(target, deadline);
     }
     m_stub = wire::DataService::NewStub(m_channel);
     m_context = std::make_unique<grpc::ClientContext>();
@@ -62,6 +68,49 @@ void RemoteConnection::connect(const std::string &host, int port, const std::str
         disconnect();
         throw;
     }
+}
+
+std::shared_ptr<grpc::ChannelCredentials> RemoteConnection::credentials() const
+{
+    if (!m_tls.enabled)
+        return grpc::InsecureChannelCredentials();
+    grpc::SslCredentialsOptions options;
+    if (!m_tls.trustFile.empty()) {
+        try {
+            options.pem_root_certs = PemFiles::readCertificates(m_tls.trustFile);
+        } catch (const Error &e) {
+            throw TlsError(TlsError::Reason::TrustFileUnusable, e.what());
+        }
+    }
+    return grpc::SslCredentials(options);
+}
+
+void RemoteConnection::throwConnectFailure(const std::string &target,
+                                           std::chrono::system_clock::time_point deadline) const
+{
+    // Nothing to learn from an address that did not answer before the deadline.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::system_clock::now());
+    const std::string unreachable = "Cannot connect to the server at " + target;
+    if (left.count() <= 0)
+        throw ConnectionError(unreachable);
+    const TlsProbe::Result found = TlsProbe::probe(m_host, m_port, m_tls,
+                                                   std::min(left, std::chrono::milliseconds(3000)));
+    using Answer = TlsProbe::Answer;
+    if (!m_tls.enabled && found.answer == Answer::Tls)
+        throw TlsError(TlsError::Reason::ServerRequiresTls,
+                       "The server at " + target
+                               + " accepts only TLS connections: connect with TLS");
+    if (m_tls.enabled && found.answer == Answer::Plain)
+        throw TlsError(TlsError::Reason::ServerWithoutTls,
+                       "The server at " + target
+                               + " does not offer TLS: connect without TLS, or start the "
+                                 "server with a certificate");
+    if (m_tls.enabled && found.answer == Answer::Tls && !found.trusted)
+        throw TlsError(TlsError::Reason::CertificateRefused,
+                       "The certificate of the server at " + target
+                               + " is not trusted: " + found.refusal);
+    throw ConnectionError(unreachable);
 }
 
 void RemoteConnection::reconnect(std::chrono::milliseconds timeout)

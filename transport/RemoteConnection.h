@@ -2,6 +2,7 @@
 
 #include "kodata.grpc.pb.h"
 #include "shared/Value.h"
+#include "transport/TlsSettings.h"
 
 #include <grpcpp/grpcpp.h>
 
@@ -33,7 +34,12 @@ public:
     RemoteConnection(const RemoteConnection &) = delete;
     RemoteConnection &operator=(const RemoteConnection &) = delete;
 
-    /// Connects and creates the module of the named class (ProgID or class GUID).
+    /// How the next connect secures its connection (plain TCP by default).
+    void setTls(TlsSettings tls) { m_tls = std::move(tls); }
+    const TlsSettings &tls() const { return m_tls; }
+
+    /// Connects and creates the module of the named class (ProgID or class GUID). A connection
+    /// refused for want of agreement on TLS throws TlsError saying what to change.
     void connect(const std::string &host, int port, const std::string &className = DatasClass,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
     /// Connects again to the server of the last connect, with a new module of the same class
@@ -66,6 +72,11 @@ public:
                  std::vector<Value> *outArgs = nullptr);
 
 private:
+    std::shared_ptr<grpc::ChannelCredentials> credentials() const;
+    /// Throws the error for a channel that did not become ready, after finding out why.
+    [[noreturn]] void throwConnectFailure(const std::string &target,
+                                          std::chrono::system_clock::time_point deadline) const;
+
     std::shared_ptr<grpc::Channel> m_channel;
     std::unique_ptr<wire::DataService::Stub> m_stub;
     std::unique_ptr<grpc::ClientContext> m_context;
@@ -74,6 +85,7 @@ private:
     std::string m_host;
     int m_port = DefaultPort;
     std::string m_className;
+    TlsSettings m_tls;
 };
 
 } // namespace ko::transport

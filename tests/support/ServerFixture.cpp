@@ -18,6 +18,7 @@ void ServerFixture::TearDown()
 std::unique_ptr<transport::RemoteConnection> ServerFixture::connectClient(bool chooseAccount)
 {
     auto c = std::make_unique<transport::RemoteConnection>();
+    c->setTls(m_clientTls);
     c->connect("127.0.0.1", m_server->port());
     if (chooseAccount) {
         const Value v = c->invoke("ConnectAct",

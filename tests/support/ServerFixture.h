@@ -26,6 +26,8 @@ protected:
 
     /// Further options for the server, set before SetUp runs.
     std::vector<std::string> m_serverArgs;
+    /// How the fixture's clients connect, set before SetUp runs.
+    transport::TlsSettings m_clientTls;
     TempDir m_dir;
     std::unique_ptr<ServerProcess> m_server;
     std::unique_ptr<transport::RemoteConnection> m_client;

@@ -28,8 +28,12 @@ std::string trimmed(const std::string &s)
 std::string KosqlOptions::usage()
 {
     return "usage: kosql [--host H] [--port P] [--account NO] [--system] [--csv]\n"
+           "             [--tls [--tls-trust FILE] [--tls-name NAME]]\n"
            "             [--sign-key FILE | --unsigned] [-c TEXT]...\n"
            "  Without -c, texts are read from standard input, one per line.\n"
+           "  --tls connects with TLS, trusting the certificates in --tls-trust (PEM: the\n"
+           "  server's own certificate or the office's authority; default: the system's);\n"
+           "  --tls-name is the name on the certificate when it is not the host.\n"
            "  \\publish signs with the Ed25519 private key of --sign-key (PEM); --unsigned\n"
            "  stores the program unsigned, which clients refuse to run.\n"
            "  Commands: \\connect NO, \\date, \\tables, \\accounts, \\providers, \\compact, "
@@ -48,7 +52,15 @@ KosqlOptions KosqlOptions::parse(const std::vector<std::string> &args)
             o.port = CommandLine::port(CommandLine::value(args, i, usage()), 1);
         else if (a == "--account")
             o.account = CommandLine::value(args, i, usage());
-        else if (a == "--csv")
+        else if (a == "--tls")
+            o.tls.enabled = true;
+        else if (a == "--tls-trust") {
+            o.tls.trustFile = CommandLine::value(args, i, usage());
+            o.tls.enabled = true;
+        } else if (a == "--tls-name") {
+            o.tls.serverName = CommandLine::value(args, i, usage());
+            o.tls.enabled = true;
+        } else if (a == "--csv")
             o.csv = true;
         else if (a == "--system")
             o.system = true;
@@ -69,8 +81,15 @@ KosqlSession::KosqlSession(KosqlOptions options, std::ostream &out, std::ostream
     : m_options(std::move(options))
     , m_out(out)
     , m_err(err)
-    , m_connection(std::make_unique<transport::RemoteConnection>())
+    , m_connection(newConnection())
 {}
+
+std::unique_ptr<transport::RemoteConnection> KosqlSession::newConnection() const
+{
+    auto connection = std::make_unique<transport::RemoteConnection>();
+    connection->setTls(m_options.tls);
+    return connection;
+}
 
 bool KosqlSession::connect()
 {
@@ -110,7 +129,7 @@ void KosqlSession::switchAccount(const std::string &accountNo)
     }
     // A session keeps the account set it has started on: another one needs a session of its
     // own. Until that one is ready, the old session stays in use.
-    auto session = std::make_unique<transport::RemoteConnection>();
+    auto session = newConnection();
     session->connect(m_options.host, m_options.port);
     connectAccount(*session, accountNo);
     m_connection = std::move(session);

@@ -15,6 +15,7 @@ struct KosqlOptions
     std::string host = "127.0.0.1";
     int port = transport::RemoteConnection::DefaultPort;
     std::string account;
+    transport::TlsSettings tls;
     bool csv = false;
     bool system = false;          ///< query texts go to the system database
     std::string signKey;          ///< the publisher's private key that \publish signs with
@@ -38,6 +39,7 @@ public:
     bool run(const std::string &text);
 
 private:
+    std::unique_ptr<transport::RemoteConnection> newConnection() const;
     bool runCommand(const std::string &command, const std::string &argument);
     void runQuery(const std::string &text);
     /// Stores a client program file in VersionInfor, offered to clients of the older versions.
