@@ -2,6 +2,7 @@
 #include "shared/Error.h"
 #include "shared/signing/UpdateSignature.h"
 #include "tests/support/ServerFixture.h"
+#include "tests/support/TestCertificate.h"
 #include "transport/RemoteConnection.h"
 
 #include <gmock/gmock.h>
@@ -239,6 +240,46 @@ TEST(KosqlConnectionTest, AnUnreachableServerIsAClearError)
     const auto r = runProgram(ServerProcess::kosqlBinary(), {"--port", "1", "-c", "\\date"});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("Cannot connect"));
+}
+
+TEST(KosqlConnectionTest, TlsOptionsReachATlsServerAndAPlainAttemptIsRefusedClearly)
+{
+    test::TempDir dir;
+    const auto certificate = test::TestCertificate::make(dir.path() + "tls", {"localhost"});
+    ServerProcess::initFolder(dir.path() + "home");
+    ServerProcess server(dir.path() + "home",
+                         {"--tls-cert", certificate.certificate, "--tls-key", certificate.key});
+    const std::string port = std::to_string(server.port());
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+        const char *text; ///< in the output when it succeeds, else in the error
+    };
+    const std::vector<Case> cases = {
+            {"trusting the certificate, by the name it carries",
+             {"--host", "localhost", "--tls-trust", certificate.certificate},
+             0,
+             "GetServerDate"},
+            {"by address, with the certificate's name",
+             {"--tls-trust", certificate.certificate, "--tls-name", "localhost"},
+             0,
+             "GetServerDate"},
+            {"plain", {}, 1, "accepts only TLS connections: connect with TLS"},
+            {"by address, which the certificate does not carry",
+             {"--tls-trust", certificate.certificate},
+             1,
+             "is not made out to 127.0.0.1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--port", port, "-c", "\\date"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = runProgram(ServerProcess::kosqlBinary(), args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_THAT(c.status == 0 ? r.out : r.err, HasSubstr(c.text));
+    }
 }
 
 } // namespace
