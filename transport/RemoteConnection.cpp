@@ -120,6 +120,20 @@ void RemoteConnection::reconnect(std::chrono::milliseconds timeout)
     connect(std::string(m_host), m_port, std::string(m_className), timeout);
 }
 
+std::string RemoteConnection::endStream(bool written)
+{
+    // A stream the server ended carries its reason in the final status; one that could not
+    // even be written to is given up at once rather than waited on.
+    if (!written)
+        m_context->TryCancel();
+    const grpc::Status status = m_stream->Finish();
+    m_stream.reset();
+    disconnect();
+    const bool told = !status.ok() && status.error_code() != grpc::StatusCode::CANCELLED
+                      && !status.error_message().empty();
+    return told ? " (" + status.error_message() + ")" : std::string();
+}
+
 void RemoteConnection::disconnect()
 {
     if (m_stream) {
@@ -139,10 +153,9 @@ wire::Response RemoteConnection::send(wire::Request request)
         throw ConnectionError("Not connected to the server");
     request.set_id(m_nextId++);
     wire::Response response;
-    if (!m_stream->Write(request) || !m_stream->Read(&response)) {
-        disconnect();
-        throw ConnectionError("The connection to the server was lost");
-    }
+    const bool written = m_stream->Write(request);
+    if (!written || !m_stream->Read(&response))
+        throw ConnectionError("The connection to the server was lost" + endStream(written));
     return response;
 }
 

@@ -73,6 +73,9 @@ public:
 
 private:
     std::shared_ptr<grpc::ChannelCredentials> credentials() const;
+    /// Closes a stream that broke in the middle of a request; the server's reason, if it gave
+    /// one, as text to add to the error.
+    std::string endStream(bool written);
     /// Throws the error for a channel that did not become ready, after finding out why.
     [[noreturn]] void throwConnectFailure(const std::string &target,
                                           std::chrono::system_clock::time_point deadline) const;

@@ -152,6 +152,17 @@ TEST_F(RobustnessTest, AnUndecodableRequestEndsItsStreamWithAnErrorStatus)
     EXPECT_THAT(status.error_message(), HasSubstr("cannot be decoded"));
     EXPECT_TRUE(m_server->waitForOutput("ended: The request cannot be decoded"));
     EXPECT_EQ(m_client->invoke("GetAccounts").toInt(), 0);
+
+    // The client's own connection says why the server ended it.
+    auto c = connectClient(false);
+    try {
+        c->fetch("pTmp\xff\xfe", 10);
+        ADD_FAILURE() << "the undecodable request was answered";
+    } catch (const ConnectionError &e) {
+        EXPECT_THAT(e.what(), HasSubstr("The connection to the server was lost (The request "
+                                        "cannot be decoded"));
+    }
+    EXPECT_FALSE(c->isConnected());
 }
 
 TEST_F(RobustnessTest, ErrorTextsNameFilesRelativeToTheServerFolder)
