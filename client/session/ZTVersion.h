@@ -1,20 +1,13 @@
 #pragma once
 
+#include "shared/signing/ClientProgram.h"
+
 #include <string>
 #include <string_view>
 
 namespace ko::client {
 
 class ClientDataSet;
-
-/// The product edition and version this client was built as. An administrator offers a newer
-/// client by storing rows in VersionInfor named ProductKey + the older version (kosql \publish).
-inline constexpr const char *ProductKey = "kocrm";
-inline constexpr const char *ProductVersion = "V1.0.0";
-/// The program file name the stored rows carry in sFileName.
-inline constexpr const char *ProgramFileName = "KoClient.exe";
-/// The publisher's Ed25519 public key (PEM) beside the program: only what it verifies runs.
-inline constexpr const char *PublisherKeyFileName = "publisher.pem";
 
 /// The query that finds an offer of a newer client for `version` of `key`. Versions compare as
 /// text, as the database compares them.

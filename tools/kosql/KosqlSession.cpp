@@ -1,8 +1,8 @@
 #include "tools/kosql/KosqlSession.h"
 
-#include "client/session/ZTVersion.h"
 #include "shared/CommandLine.h"
 #include "shared/Error.h"
+#include "shared/signing/ClientProgram.h"
 #include "shared/signing/UpdateSignature.h"
 #include "tools/kosql/TextTable.h"
 
