@@ -37,6 +37,18 @@ int regionOf(int customer)
     return OtherRegionIds[customer % std::size(OtherRegionIds)];
 }
 
+bool inNarrowedSubtree(int region)
+{
+    for (int id = region; id > 1;) {
+        if (id == NarrowedRegionIds[0])
+            return true;
+        const auto *r = std::find_if(std::begin(Regions), std::end(Regions),
+                                     [id](const Region &x) { return x.id == id; });
+        id = r == std::end(Regions) ? 0 : r->parent;
+    }
+    return false;
+}
+
 std::string numbered(const char *text, int n)
 {
     return text + std::to_string(n);
@@ -100,6 +112,14 @@ void seedFollowUps(db::SqliteEngine &engine, int customers)
 }
 
 } // namespace
+
+int BenchData::narrowedCustomers(int customers)
+{
+    int count = 0;
+    for (int i = 1; i <= customers; ++i)
+        count += inNarrowedSubtree(regionOf(i)) ? 1 : 0;
+    return count;
+}
 
 void BenchData::seedAccount(const std::string &file, int customers)
 {

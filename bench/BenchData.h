@@ -10,13 +10,14 @@ namespace ko::bench {
 /// them, so that their figures describe the same rows.
 ///
 /// 全部地区 (id 1) comes with the account set. 华东 (2) has the subregions 上海 (3) and 江苏 (4);
-/// 浦东 (5) lies one level deeper. Every fifth customer lies in 华东, 上海 or 江苏.
+/// 浦东 (5) lies one level deeper. Every fifth customer lies in 华东, 上海 or 江苏, and some of
+/// the others in 浦东.
 class BenchData
 {
 public:
     static constexpr const char *NarrowedRegion = "华东";
-    /// Customers of 华东 and its direct subregions among `customers`.
-    static int narrowedCustomers(int customers) { return customers / 5; }
+    /// Customers of 华东's whole subtree among `customers`: what its double-click lists.
+    static int narrowedCustomers(int customers);
 
     /// Writes the regions, `customers` customers and the follow-up records of the first 200
     /// into the account set's database file.

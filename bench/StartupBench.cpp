@@ -51,7 +51,6 @@ using namespace ko::bench;
 namespace {
 
 constexpr int Customers = 100000;
-constexpr int NarrowedCustomers = Customers / 5;
 constexpr const char *NarrowedRegion = BenchData::NarrowedRegion;
 constexpr int WaitLimitMs = 60000;
 
@@ -319,7 +318,7 @@ void reportNarrowing(TfrmMain &window, int repeats)
     ClientDataSet &kh = Data().Kh();
     kh.fetchAll();
     std::printf("   check: the narrowed list holds %d customers (expected %d)\n", kh.recordCount(),
-                NarrowedCustomers);
+                BenchData::narrowedCustomers(Customers));
 }
 
 int runBench(int repeats)
