@@ -48,8 +48,22 @@ void DbComboBox::writeText(const QString &text)
 
 void DbComboBox::showPopup()
 {
-    if (canModify())
-        QComboBox::showPopup();
+    if (!canModify())
+        return;
+    emit droppingDown();
+    QComboBox::showPopup();
+}
+
+void DbComboBox::replaceItems(const QStringList &items)
+{
+    // Clearing an editable box empties its text, which would otherwise be written to the field.
+    const QString text = currentText();
+    m_loading = true;
+    clear();
+    addItems(items);
+    setCurrentIndex(findText(text, Qt::MatchExactly));
+    setEditText(text);
+    m_loading = false;
 }
 
 void DbComboBox::keyPressEvent(QKeyEvent *event)

@@ -18,6 +18,12 @@ public:
     const FieldDataLink &dataLink() const override { return m_link; }
     Value controlValue() const override;
     void showPopup() override;
+    /// Replaces the drop-down list, keeping the typed text and leaving the field untouched.
+    void replaceItems(const QStringList &items);
+
+signals:
+    /// Sent just before the list drops down, so that its owner can fill it on first use.
+    void droppingDown();
 
 public slots:
     void loadField();

@@ -216,6 +216,29 @@ TEST_F(DbControlsTest, CheckBoxWritesTheFieldAndShowsNullUnchecked)
     EXPECT_EQ(m_kh->state(), DataSetState::Browse);
 }
 
+TEST_F(DbControlsTest, ComboFilledOnDropDownLeavesTheFieldAlone)
+{
+    DbComboBox combo;
+    combo.bind(m_source.get(), "Laiy");
+    m_kh->edit();
+    field("Laiy").setAsString("电话");
+    m_kh->post();
+    QSignalSpy dropping(&combo, &DbComboBox::droppingDown);
+    connect(&combo, &DbComboBox::droppingDown, &combo, [&combo] {
+        combo.replaceItems({"网络", "电话", "展会"});
+    });
+    combo.showPopup();
+    combo.hidePopup();
+    EXPECT_EQ(dropping.count(), 1);
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.currentText(), "电话");
+    EXPECT_EQ(m_kh->state(), DataSetState::Browse) << "filling the list starts no edit";
+    EXPECT_EQ(field("Laiy").asString(), "电话");
+    combo.replaceItems({});
+    EXPECT_EQ(field("Laiy").asString(), "电话") << "an emptied list keeps the text";
+    EXPECT_EQ(combo.currentText(), "电话");
+}
+
 TEST_F(DbControlsTest, ButtonEditEmitsButtonClicked)
 {
     DbButtonEdit edit;
