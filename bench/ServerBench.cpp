@@ -1,11 +1,14 @@
 // Measures the data service against a real KoServer on loopback:
 //  - fetch: 100,000 customers through pKh with the main window's customer query, packet by
-//    packet to the last one, beside a scan of the same query through SQLite's C API that reads
-//    each value by its type; each side several times, the medians compared;
+//    packet to the last one, each row kept packed as the client dataset keeps it, beside a scan
+//    of the same query through SQLite's C API that reads each value by its type; the two sides
+//    take turns, several runs each, so that the machine's other load falls on both alike, and
+//    their medians are compared;
 //  - apply: 2,000 single-row updates of KH, each its own apply request;
 //  - memory: the server's peak resident memory while 50 sessions each hold an open pKh cursor.
-// Usage: ko_server_bench [customers] [sessions]
+// Usage: ko_server_bench [customers] [sessions] [runs]
 
+#include "client/data/PackedRows.h"
 #include "db/SqliteEngine.h"
 #include "jet/JetTranslator.h"
 #include "jet/SqliteJetFunctions.h"
@@ -178,7 +181,7 @@ long peakResidentKb(int pid)
     return 0;
 }
 
-std::unique_ptr<transport::RemoteConnection> client(int port)
+std::unique_ptr<transport::RemoteConnection> openSession(int port)
 {
     auto c = std::make_unique<transport::RemoteConnection>();
     c->connect("127.0.0.1", port);
@@ -192,6 +195,7 @@ int main(int argc, char **argv)
 {
     const int customers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int sessions = argc > 2 ? std::atoi(argv[2]) : 50;
+    const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 7);
     test::TempDir dir;
     test::ServerProcess::initFolder(dir.path());
     const std::string file = dir.path() + "data/001/KoData.mdb";
@@ -199,33 +203,30 @@ int main(int argc, char **argv)
     seedCustomers(file, customers);
     std::printf("seeded %d customers in %.2f s\n", customers, seconds(Clock::now() - t0));
 
-    constexpr int Runs = 5;
     int rawRows = 0;
     std::size_t rawBytes = 0;
     rawScan(file, rawRows, rawBytes); // warms the page cache for both readers alike
-    std::vector<double> rawRuns;
-    for (int i = 0; i < Runs; ++i)
-        rawRuns.push_back(rawScan(file, rawRows, rawBytes));
-    const double raw = median(rawRuns);
 
     test::ServerProcess server(dir.path());
-    auto c = client(server.port());
+    auto c = openSession(server.port());
     // As at login: the user list is read first, which opens the account database.
     c->fetchAll("pAppUser");
     const std::string text = CustomerQuery;
-    std::vector<double> totals, firstPackets, serverCpu, clientCpu;
+    std::vector<double> rawRuns, totals, firstPackets, serverCpu, clientCpu;
     long rows = 0;
-    for (int run = 0; run < Runs; ++run) {
+    for (int run = 0; run < runs; ++run) {
+        rawRuns.push_back(rawScan(file, rawRows, rawBytes));
         const double serverCpuBefore = cpuSeconds(server.pid());
         const double clientCpuBefore = cpuSeconds(getpid());
         const auto start = Clock::now();
-        // Every packet is split into its rows, each kept as its own record, as the client
-        // dataset receives them (cells are decoded when they are read).
-        std::vector<std::string> records;
-        const auto keep = [&records](const wire::Packet &p, int columns) {
+        // Every packet is split into its rows, each stored in the dataset's blocks, as the
+        // client dataset receives them (cells are decoded when they are read).
+        client::PackedRows store;
+        std::vector<std::string_view> records;
+        const auto keep = [&](const wire::Packet &p, int columns) {
             for (const std::string_view row :
                  wire::RowCodec::splitRows(p.rows(), p.row_count(), columns))
-                records.emplace_back(row);
+                records.push_back(store.store(row));
         };
         wire::Packet packet = c->fetch("pKh", 2000, &text);
         const int columns = packet.columns_size();
@@ -240,15 +241,16 @@ int main(int argc, char **argv)
         serverCpu.push_back(cpuSeconds(server.pid()) - serverCpuBefore);
         clientCpu.push_back(cpuSeconds(getpid()) - clientCpuBefore);
     }
+    const double raw = median(rawRuns);
     const double total = median(totals);
     const double firstPacket = median(firstPackets);
     std::printf("fetch (median of %d runs): %ld rows in %.3f s (%.0f rows/s); first packet %.4f s "
                 "(%.2f%% of total)\n",
-                Runs, rows, total, rows / total, firstPacket, 100.0 * firstPacket / total);
+                runs, rows, total, rows / total, firstPacket, 100.0 * firstPacket / total);
     std::printf("       cpu: server %.3f s, client %.3f s\n", median(serverCpu), median(clientCpu));
     std::printf("typed SQLite scan of the same query (median of %d runs): %d rows (%zu bytes of "
                 "text) in %.3f s; fetch/scan ratio %.2f\n",
-                Runs, rawRows, rawBytes, raw, total / raw);
+                runs, rawRows, rawBytes, raw, total / raw);
 
     // Apply: each update its own request, as an edit window applies at once.
     const std::string head = "select * from KH where ID <= 2000 order by ID";
@@ -269,7 +271,7 @@ int main(int argc, char **argv)
     const long before = peakResidentKb(server.pid());
     std::vector<std::unique_ptr<transport::RemoteConnection>> open;
     for (int i = 0; i < sessions; ++i) {
-        open.push_back(client(server.port()));
+        open.push_back(openSession(server.port()));
         open.back()->fetch("pKh", 2000);
     }
     std::printf("memory: server peak resident %ld KiB before, %ld KiB with %d sessions holding "

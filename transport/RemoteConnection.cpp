@@ -11,6 +11,14 @@ namespace ko::transport {
 
 namespace {
 
+/// The packet of an answer, its rows moved rather than copied (a packet holds megabytes).
+wire::Packet takePacket(wire::Response response)
+{
+    wire::Packet packet;
+    packet.Swap(response.mutable_packet());
+    return packet;
+}
+
 /// Waits for the channel to connect. A refused connection fails at once; only an address that
 /// does not answer at all waits until the deadline.
 bool waitUntilReady(grpc::Channel &channel, std::chrono::system_clock::time_point deadline)
@@ -189,7 +197,7 @@ wire::Packet RemoteConnection::fetch(const std::string &provider, int packetSize
     }
     for (const Value &v : params)
         wire::toWire(v, f->add_params());
-    return call(r).packet();
+    return takePacket(call(r));
 }
 
 wire::Packet RemoteConnection::fetchMore(std::uint64_t cursor, int packetSize)
@@ -197,7 +205,7 @@ wire::Packet RemoteConnection::fetchMore(std::uint64_t cursor, int packetSize)
     wire::Request r;
     r.mutable_fetch()->set_cursor(cursor);
     r.mutable_fetch()->set_packet_size(packetSize);
-    return call(r).packet();
+    return takePacket(call(r));
 }
 
 ResultSet RemoteConnection::fetchAll(const std::string &provider, const std::string *commandText,

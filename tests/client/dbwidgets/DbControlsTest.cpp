@@ -224,7 +224,7 @@ TEST_F(DbControlsTest, ComboFilledOnDropDownLeavesTheFieldAlone)
     field("Laiy").setAsString("电话");
     m_kh->post();
     QSignalSpy dropping(&combo, &DbComboBox::droppingDown);
-    connect(&combo, &DbComboBox::droppingDown, &combo, [&combo] {
+    QObject::connect(&combo, &DbComboBox::droppingDown, &combo, [&combo] {
         combo.replaceItems({"网络", "电话", "展会"});
     });
     combo.showPopup();
