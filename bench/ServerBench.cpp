@@ -108,7 +108,7 @@ void seedCustomers(const std::string &file, int count)
 }
 
 /// The same query read through the C API, every value by its stored type (as the server reads
-/// it: numbers as numbers, texts and blobs as their bytes).
+/// it: numbers as numbers, texts and blobs as their bytes, one call into the engine per value).
 double rawScan(const std::string &file, int &rows, std::size_t &bytes)
 {
     const auto &schema = schema::SchemaCatalog::instance();
@@ -125,20 +125,22 @@ double rawScan(const std::string &file, int &rows, std::size_t &bytes)
     while (sqlite3_step(st) == SQLITE_ROW) {
         const int n = sqlite3_column_count(st);
         for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(st, c)) {
+            // One call into the engine per value, the cheapest typed read the C API offers.
+            sqlite3_value *v = sqlite3_column_value(st, c);
+            switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
-                numbers += double(sqlite3_column_int64(st, c));
+                numbers += double(sqlite3_value_int64(v));
                 break;
             case SQLITE_FLOAT:
-                numbers += sqlite3_column_double(st, c);
+                numbers += sqlite3_value_double(v);
                 break;
             case SQLITE_TEXT: {
-                const unsigned char *t = sqlite3_column_text(st, c);
-                bytes += t ? std::size_t(sqlite3_column_bytes(st, c)) : 0;
+                const unsigned char *t = sqlite3_value_text(v);
+                bytes += t ? std::size_t(sqlite3_value_bytes(v)) : 0;
                 break;
             }
             case SQLITE_BLOB:
-                bytes += sqlite3_column_blob(st, c) ? std::size_t(sqlite3_column_bytes(st, c)) : 0;
+                bytes += sqlite3_value_blob(v) ? std::size_t(sqlite3_value_bytes(v)) : 0;
                 break;
             default:
                 break;

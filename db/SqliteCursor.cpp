@@ -92,30 +92,41 @@ void SqliteCursor::settleUnknownTypes()
 
 void SqliteCursor::passColumn(int index, CellSink &sink)
 {
-    const int storage = sqlite3_column_type(m_statement, index);
+    // One call into the engine per cell: each sqlite3_column_* call takes the connection's
+    // mutex, which cost more than the reading itself. The value is this statement's own and
+    // only this thread steps it; it is read without conversion (the column calls convert).
+    sqlite3_value *value = sqlite3_column_value(m_statement, index);
+    const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL)
         return sink.null();
     const FieldType type = m_columns[std::size_t(index)].type;
     // The engine's own buffer, valid until the next step: the sink copies what it keeps.
     auto text = [&] {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
-        return std::string_view(p ? p : "", std::size_t(sqlite3_column_bytes(m_statement, index)));
+        const unsigned char *p = storage == SQLITE_TEXT ? sqlite3_value_text(value)
+                                                        : sqlite3_column_text(m_statement, index);
+        const int size = storage == SQLITE_TEXT ? sqlite3_value_bytes(value)
+                                                : sqlite3_column_bytes(m_statement, index);
+        return std::string_view(p ? reinterpret_cast<const char *>(p) : "", std::size_t(size));
     };
     switch (type) {
     case FieldType::Boolean:
+        if (storage == SQLITE_INTEGER)
+            return sink.boolean(sqlite3_value_int64(value) != 0);
         return sink.boolean(sqlite3_column_int64(m_statement, index) != 0);
     case FieldType::Integer:
     case FieldType::SmallInt:
     case FieldType::AutoNumber:
         if (storage == SQLITE_INTEGER)
-            return sink.integer(sqlite3_column_int64(m_statement, index));
+            return sink.integer(sqlite3_value_int64(value));
         if (storage == SQLITE_FLOAT)
-            return sink.real(sqlite3_column_double(m_statement, index));
+            return sink.real(sqlite3_value_double(value));
         return sink.text(text());
     case FieldType::Float:
     case FieldType::Decimal:
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return sink.real(sqlite3_column_double(m_statement, index));
+        if (storage == SQLITE_INTEGER)
+            return sink.real(double(sqlite3_value_int64(value)));
+        if (storage == SQLITE_FLOAT)
+            return sink.real(sqlite3_value_double(value));
         return sink.text(text());
     case FieldType::Date:
     case FieldType::DateTime: {
@@ -125,9 +136,12 @@ void SqliteCursor::passColumn(int index, CellSink &sink)
         return sink.text(raw);
     }
     case FieldType::Blob: {
-        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_statement, index));
-        return sink.blob(std::string_view(p ? p : "",
-                                          std::size_t(sqlite3_column_bytes(m_statement, index))));
+        const bool bytes = storage == SQLITE_BLOB;
+        const void *p = bytes ? sqlite3_value_blob(value) : sqlite3_column_blob(m_statement, index);
+        const int size
+                = bytes ? sqlite3_value_bytes(value) : sqlite3_column_bytes(m_statement, index);
+        return sink.blob(
+                std::string_view(p ? static_cast<const char *>(p) : "", std::size_t(size)));
     }
     case FieldType::Text:
     case FieldType::Memo:
@@ -136,9 +150,9 @@ void SqliteCursor::passColumn(int index, CellSink &sink)
         break;
     }
     if (storage == SQLITE_INTEGER)
-        return sink.integer(sqlite3_column_int64(m_statement, index));
+        return sink.integer(sqlite3_value_int64(value));
     if (storage == SQLITE_FLOAT)
-        return sink.real(sqlite3_column_double(m_statement, index));
+        return sink.real(sqlite3_value_double(value));
     sink.text(text());
 }
 

@@ -2,6 +2,7 @@
 #include "tests/support/ServerFixture.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 using namespace ko;
 using ko::test::ServerFixture;
@@ -79,6 +80,40 @@ TEST_F(TypedColumnsTest, ValuesStoredThroughPlainSqlReadBackWithTheirTypes)
     ASSERT_EQ(man.rows.size(), 1u);
     EXPECT_TRUE(man.rows[0][0].isDateTime());
     EXPECT_EQ(man.rows[0][0].toText().substr(0, 10), "2024-05-01");
+}
+
+TEST_F(TypedColumnsTest, CellsStoredWithAnotherTypeInOlderFilesReadAsTheirField)
+{
+    // Files made before the checks may hold any value in any column: each is read as its
+    // field's type where it can be, else as the text it is.
+    exec("insert into KH(ID,BH) values(40,'a')");
+    exec("insert into KH(ID,BH) values(41,'b')");
+    exec("insert into Crm_LinkMan(id) values(9)");
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((m_dir.path() + "/data/001/KoData.mdb").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "pragma ignore_check_constraints=1;"
+                           "update KH set QCJE='lots', ZT='yes', DQID=2.5 where ID=40;"
+                           "update KH set QCJE=7, ZT=2, DQID='x' where ID=41;"
+                           "update Crm_LinkMan set Birthday=45000 where id=9;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const auto kh = query("select QCJE,ZT,DQID from KH where ID>=40 order by ID");
+    ASSERT_EQ(kh.rows.size(), 2u);
+    EXPECT_EQ(kh.rows[0][0].toText(), "lots");
+    EXPECT_TRUE(kh.rows[0][1].isBool());
+    EXPECT_FALSE(kh.rows[0][1].toBool()) << "a text that is no number is no yes";
+    EXPECT_TRUE(kh.rows[0][2].isDouble());
+    EXPECT_EQ(kh.rows[0][2].toDouble(), 2.5);
+    EXPECT_TRUE(kh.rows[1][0].isDouble());
+    EXPECT_EQ(kh.rows[1][0].toDouble(), 7.0);
+    EXPECT_TRUE(kh.rows[1][1].toBool());
+    EXPECT_TRUE(kh.rows[1][2].isText());
+    EXPECT_EQ(kh.rows[1][2].toText(), "x");
+    const auto man = query("select Birthday from Crm_LinkMan where id=9");
+    ASSERT_EQ(man.rows.size(), 1u);
+    EXPECT_EQ(man.rows[0][0].toText(), "45000");
 }
 
 } // namespace
