@@ -54,6 +54,7 @@ TMultiSelectFrm::TMultiSelectFrm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(CheckListBoxItem);
     layout->addLayout(buttons);
+    setMinimumSize(220, 200);
     resize(300, 360);
 
     addEntry(AllId, QStringLiteral("所有"), false);
