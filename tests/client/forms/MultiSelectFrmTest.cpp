@@ -102,9 +102,13 @@ protected:
     /// Clicks the group button; `act` works in the picker, which is cancelled if left open.
     void clickGroupButton(const std::function<void(QDialog &)> &act)
     {
-        ModalFormScript script(act);
+        m_shown.clear();
+        // Recorded as they open, so that a click that throws still says what it showed.
+        ModalFormScript script([this, act](QDialog &form) {
+            m_shown.push_back(form.objectName());
+            act(form);
+        });
         TProcAllButtonObj::instance().ButtonClick(*m_button);
-        m_shown = script.shown();
     }
 
     std::unique_ptr<DataSource> m_source;
@@ -335,6 +339,17 @@ TEST_F(MultiSelectFrmTest, NamesTooLongForTheFieldLeaveTheRowAsItWas)
     EXPECT_EQ(field("gName"), "");
     EXPECT_EQ(m_button->text(), "");
     EXPECT_EQ(FormHint(m_button.get()), "");
+}
+
+TEST_F(MultiSelectFrmTest, AFailedGroupQueryOpensNothingAndChangesNothing)
+{
+    m_data->disconnectAll(); // the group query cannot run
+    SetFormHint(m_button.get(), "(3)");
+    EXPECT_THROW(clickGroupButton([](QDialog &form) { click(form, "btnOk"); }), Error);
+    EXPECT_TRUE(m_shown.empty());
+    EXPECT_EQ(users().state(), DataSetState::Browse);
+    EXPECT_EQ(FormHint(m_button.get()), "(3)");
+    EXPECT_FALSE(m_data->Tmp().isOpen());
 }
 
 } // namespace
