@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace ko::client {
 
@@ -89,7 +90,7 @@ void TMultiSelectFrm::SetSelectKind(const QString &kind)
     SelectedIDs.clear();
     // A second call lists the kind afresh instead of appending its entries again.
     while (CheckListBoxItem->count() > 1)
-        delete CheckListBoxItem->takeItem(CheckListBoxItem->count() - 1);
+        std::unique_ptr<QListWidgetItem>(CheckListBoxItem->takeItem(CheckListBoxItem->count() - 1));
     SelectKind = kind.toUpper();
     if (SelectKind == GroupKind) {
         setWindowTitle(QStringLiteral("请选择") + QStringLiteral("用户组"));
