@@ -59,15 +59,6 @@ const ButtonDef buttonDefs[] = {
         {&TfrmComEdit::btnCancel_New, "btnCancel_New", "取消(&C)"},
 };
 
-/// The query that numbers a new record of `table`, in the form of the session's database kind.
-std::string nextIdQuery(const QString &table)
-{
-    const std::string name = table.toStdString();
-    if (NetCardInfo().DatabaseKind == 1)
-        return "select isnull(max(id),0) +1 from " + name;
-    return "select iif(isnull(max(ID)), 1, max(ID)+1) from " + name;
-}
-
 /// Whether a required field holds nothing worth the name.
 bool isMissing(const Field &field)
 {
@@ -130,17 +121,15 @@ void TfrmComEdit::buildControls()
     RzPanelLeft->setObjectName("RzPanelLeft");
     RzPanelLeft->setFixedWidth(ButtonColumnWidth);
     layout->addWidget(RzPanelLeft);
-    int top = 28;
     for (const ButtonDef &def : buttonDefs) {
         auto *button = new QPushButton(QString::fromUtf8(def.text), RzPanelLeft);
         button->setObjectName(def.name);
-        button->setGeometry(11, top, 75, 25);
         this->*def.member = button;
-        top += 32;
     }
     btnOk_New->setDefault(true);
     // Shown only where a new record can follow the one saved.
     btnInsert_New->setVisible(false);
+    placeButtons();
 
     connect(btnPrior_New, &QPushButton::clicked, this,
             guarded(this, &TfrmComEdit::btnPrior_NewClick));
@@ -149,6 +138,27 @@ void TfrmComEdit::buildControls()
     connect(btnInsert_New, &QPushButton::clicked, this, guarded([this] { btnInsert_NewClick(); }));
     connect(btnOk_New, &QPushButton::clicked, this, guarded([this] { btnOk_NewClick(); }));
     connect(btnCancel_New, &QPushButton::clicked, this, guarded([this] { btnCancel_NewClick(); }));
+}
+
+void TfrmComEdit::placeButtons()
+{
+    // Top down without a gap where a button is hidden.
+    int top = 28;
+    for (const ButtonDef &def : buttonDefs) {
+        QPushButton *button = this->*def.member;
+        if (!button->isVisibleTo(RzPanelLeft))
+            continue;
+        button->setGeometry(11, top, 75, 25);
+        top += 32;
+    }
+}
+
+std::string TfrmComEdit::NextIDQuery(const QString &table)
+{
+    const std::string name = table.toStdString();
+    if (NetCardInfo().DatabaseKind == 1)
+        return "select isnull(max(id),0) +1 from " + name;
+    return "select iif(isnull(max(ID)), 1, max(ID)+1) from " + name;
 }
 
 void TfrmComEdit::setClientSize(int width, int height)
@@ -230,6 +240,7 @@ void TfrmComEdit::FormShow()
     setWindowTitle(modeCaption(adding ? "基础资料增加" : "基础资料修改"));
     if (adding) {
         btnInsert_New->setVisible(true);
+        placeButtons();
         EditMode == "A" ? ds.append() : ds.insert();
     }
     installHandlers();
@@ -356,7 +367,7 @@ void TfrmComEdit::dsOnNewRecord(ClientDataSet &ds)
 void TfrmComEdit::numberNewRecord()
 {
     ClientDataSet &ds = *EditDataSet;
-    LookupInto(nextIdQuery(TableName), ds, "ID", false);
+    LookupInto(NextIDQuery(TableName), ds, "ID", false);
     if (Field *bh = ds.findField("BH"))
         bh->setAsString(sql::PadNumber(4, ds.fieldByName("ID").asInteger()));
 }
@@ -567,7 +578,7 @@ void TfrmComEdit::renumberNewRecord()
     // Renumbering is no edit of the user's: the values the record started from stay.
     const std::vector<std::optional<Value>> kept = OldValues;
     ds.edit();
-    LookupInto(nextIdQuery(TableName), ds, "ID", false);
+    LookupInto(NextIDQuery(TableName), ds, "ID", false);
     if (Field *bh = ds.findField("BH"); bh && bh->asString() == proposedBH)
         bh->setAsString(sql::PadNumber(4, ds.fieldByName("ID").asInteger()));
     ds.post();

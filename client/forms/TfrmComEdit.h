@@ -48,6 +48,10 @@ public:
     /// bound to the same one; `params` ("name=value") are added to `ParamList`.
     int ShowEdit(const QString &mode, DataSource *source = nullptr, const QStringList &params = {});
 
+    /// The query that numbers a new record of `table` (the largest ID + 1, 1 for an empty
+    /// table), in the form of the session's database kind.
+    static std::string NextIDQuery(const QString &table);
+
     /// The value of `name` in `ParamList` (names compared without regard to case); empty when
     /// there is none.
     QString ParamValue(const QString &name) const;
@@ -127,6 +131,7 @@ protected:
 
 private:
     void buildControls();
+    void placeButtons();
     void hookCombos();
     void watchKeys();
     void buttonsLastInTabOrder();

@@ -2,11 +2,13 @@
 
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DataSource.h"
+#include "client/dbwidgets/DbButtonEdit.h"
 #include "client/dbwidgets/DbComboBox.h"
 #include "client/dbwidgets/DbEdit.h"
 #include "client/dbwidgets/DbMemo.h"
 #include "client/dbwidgets/DbNumberEdit.h"
 #include "client/session/Dm.h"
+#include "client/session/NetCardInfo.h"
 #include "client/widgets/MessageScript.h"
 #include "client/widgets/ModalFormScript.h"
 #include "tests/client/QStringPrinter.h"
@@ -51,13 +53,15 @@ public:
         setWindowTitle("frmTestCustomerEdit");
         TableName = "KH";
         NotNullFields = "BH;MC;DQID";
-        setClientSize(520, 230);
+        setClientSize(520, 250);
         RzDBEdit_ID->bind(&source, "BH");
         label("编号", 14);
         Name = edit<DbEdit>("RzDBEdit_Name", source, "MC", "简称", 44);
         Full = edit<DbEdit>("RzDBEdit_QC", source, "QC", "全称", 74);
         Region = edit<DbNumberEdit>("RzDBEdit_DQID", source, "DQID", "所属地区", 104);
         Source = edit<DbComboBox>("KHLY", source, "Laiy", "客户来源", 134);
+        Contact = edit<DbButtonEdit>("RzDBButtonEdit_LXR", source, "LXR", "联系人", 164);
+        connect(Contact, &DbButtonEdit::buttonClicked, this, [this] { ++picks; });
         auto *page = new QWidget;
         page->setObjectName("TabSheet_Bank");
         RzPageClient->addTab(page, "银行信息");
@@ -71,8 +75,11 @@ public:
     DbEdit *Full;
     DbNumberEdit *Region;
     DbComboBox *Source;
+    DbButtonEdit *Contact;
     DbMemo *Remarks;
     int afterApplyRuns = 0;
+    int dataChanges = 0;
+    int picks = 0;
     int dropDowns = 0;
     QString modeSeen;
 
@@ -90,6 +97,7 @@ protected:
                                                 + " and id <> " + ds.fieldByName("ID").asString());
     }
     void MyAfterApplyUpdates() override { ++afterApplyRuns; }
+    void sDataChange(Field *) override { ++dataChanges; }
     void comboDroppingDown(DbComboBox &) override { ++dropDowns; }
 
 private:
@@ -215,7 +223,12 @@ TEST_F(ComEditTest, ModifyChangesTheCurrentRecordAndOkSavesIt)
     const int result = run(form, "M", [&] {
         EXPECT_EQ(form.windowTitle(), "基础资料修改");
         EXPECT_FALSE(form.btnInsert_New->isVisible());
+        EXPECT_EQ(form.btnOk_New->y() - form.btnNext_New->y(),
+                  form.btnNext_New->y() - form.btnPrior_New->y())
+                << "no gap where 新增 is hidden";
+        const int changesBefore = form.dataChanges;
         type(form.Name, "丙's");
+        EXPECT_GT(form.dataChanges, changesBefore);
         EXPECT_EQ(form.OldValue("MC"), Value("乙"));
         form.btnOk_New->click();
     });
@@ -536,11 +549,13 @@ TEST_F(ComEditTest, EveryWayOfClosingButOkDiscardsAndGivesTheHandlersBack)
             EXPECT_EQ(kh().recordCount(), 3);
             EXPECT_EQ(serverText("select count(*) from KH where MC='不要'"), "0");
             // The list's own handler is back and the window's is gone.
+            const int changesSeen = form.dataChanges;
             const int before = ownNewRecords;
             kh().append();
             EXPECT_EQ(ownNewRecords, before + 1);
             EXPECT_TRUE(kh().fieldByName("ID").isNull());
             kh().cancel();
+            EXPECT_EQ(form.dataChanges, changesSeen);
             kh().events() = {};
         }
     }
@@ -652,6 +667,16 @@ TEST_F(ComEditTest, KeysOfTheWindowAndOfTheEditsBothWork)
         QTest::keyClick(form.Full, Qt::Key_Return, Qt::ShiftModifier);
         EXPECT_EQ(form.focusWidget(), form.Name);
 
+        // F4 and Alt+Down open a button edit's look-up; elsewhere they do nothing of the window's.
+        form.Contact->setFocus();
+        QTest::keyClick(form.Contact, Qt::Key_F4);
+        QTest::keyClick(form.Contact, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(form.Contact, Qt::Key_Down);
+        EXPECT_EQ(form.picks, 2);
+        form.Name->setFocus();
+        QTest::keyClick(form.Name, Qt::Key_F4);
+        EXPECT_EQ(form.picks, 2);
+
         // Copy, paste, undo and select all stay the edit's own.
         QApplication::clipboard()->clear();
         QTest::keyClick(form.Name, Qt::Key_A, Qt::ControlModifier);
@@ -729,3 +754,42 @@ TEST_F(ComEditTest, ParamListHandsValuesToTheWindow)
 }
 
 } // namespace
+
+TEST_F(ComEditTest, TheIdQueryFollowsTheDatabaseKind)
+{
+    struct Case
+    {
+        int kind;
+        const char *query;
+    };
+    const Case cases[] = {
+            {0, "select iif(isnull(max(ID)), 1, max(ID)+1) from VIPLevel"},
+            {1, "select isnull(max(id),0) +1 from VIPLevel"},
+    };
+    for (const Case &c : cases) {
+        NetCardInfo().DatabaseKind = c.kind;
+        EXPECT_EQ(TfrmComEdit::NextIDQuery("VIPLevel"), c.query);
+    }
+    NetCardInfo().DatabaseKind = 0;
+}
+
+TEST_F(ComEditTest, ANewRecordWithADateGetsTheServersDate)
+{
+    ClientDataSet training("Rs_PX");
+    training.setConnection(&m_data->cn());
+    training.setProviderName("pRs_PX");
+    DataSource trainingSource(&training);
+    TfrmComEdit form; // the bare window: its number box alone decides the dataset
+    form.TableName = "Rs_PX";
+    form.RzDBEdit_ID->bind(&trainingSource, "ID");
+    const int result = run(form, "I", [&] {
+        EXPECT_TRUE(training.isOpen()) << "opened by the window";
+        EXPECT_EQ(training.fieldByName("RQ").asDateTime().substr(0, 10), m_data->GetServerDate());
+        EXPECT_EQ(training.fieldByName("ID").asString(),
+                  serverText("select iif(isnull(max(ID)), 1, max(ID)+1) from Rs_PX"));
+        form.btnOk_New->click();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(serverText("select count(*) from Rs_PX where ID=" + form.SavedID.toStdString()), "1");
+    EXPECT_TRUE(form.SavedBH.isEmpty()) << "no BH field";
+}
