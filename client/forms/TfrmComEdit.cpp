@@ -140,6 +140,13 @@ void TfrmComEdit::buildControls()
     connect(btnCancel_New, &QPushButton::clicked, this, guarded([this] { btnCancel_NewClick(); }));
 }
 
+ClientDataSet &TfrmComEdit::editDataSet() const
+{
+    if (!EditDataSet)
+        throw Error("The edit window has no dataset to edit");
+    return *EditDataSet;
+}
+
 void TfrmComEdit::placeButtons()
 {
     // Top down without a gap where a button is hidden.
@@ -213,9 +220,13 @@ void TfrmComEdit::showEvent(QShowEvent *event)
         FormShow();
         ok = true;
     });
-    // A window that could not take its dataset has nothing to edit.
-    if (!ok)
+    // A window that could not take its dataset has nothing to edit: it goes as soon as its
+    // modal loop runs, and takes no input meanwhile.
+    if (!ok) {
+        RzPanelClient->setEnabled(false);
+        RzPanelLeft->setEnabled(false);
         QTimer::singleShot(0, this, [this] { reject(); });
+    }
 }
 
 void TfrmComEdit::FormShow()
@@ -294,7 +305,7 @@ void TfrmComEdit::watchKeys()
 
 void TfrmComEdit::installHandlers()
 {
-    ClientDataSet &ds = *EditDataSet;
+    ClientDataSet &ds = editDataSet();
     m_savedEvents = SaveDataSetEvents(ds);
     m_handlersInstalled = true;
     DataSetEvents &e = ds.events();
@@ -366,7 +377,7 @@ void TfrmComEdit::dsOnNewRecord(ClientDataSet &ds)
 
 void TfrmComEdit::numberNewRecord()
 {
-    ClientDataSet &ds = *EditDataSet;
+    ClientDataSet &ds = editDataSet();
     LookupInto(NextIDQuery(TableName), ds, "ID", false);
     if (Field *bh = ds.findField("BH"))
         bh->setAsString(sql::PadNumber(4, ds.fieldByName("ID").asInteger()));
@@ -374,7 +385,7 @@ void TfrmComEdit::numberNewRecord()
 
 void TfrmComEdit::fillOldValues()
 {
-    ClientDataSet &ds = *EditDataSet;
+    ClientDataSet &ds = editDataSet();
     OldValues.assign(std::size_t(ds.fieldCount()), std::nullopt);
     for (const Field *f : ds.fields()) {
         // A picture stays on the server until it is shown; nobody compares one.
@@ -451,7 +462,7 @@ void TfrmComEdit::btnOk_NewClick()
 
 bool TfrmComEdit::recordPending() const
 {
-    const ClientDataSet &ds = *EditDataSet;
+    const ClientDataSet &ds = editDataSet();
     const UpdateStatus status = ds.updateStatus();
     return ds.editing() || status == UpdateStatus::Inserted || status == UpdateStatus::Modified;
 }
@@ -459,6 +470,7 @@ bool TfrmComEdit::recordPending() const
 bool TfrmComEdit::Save(bool andNew)
 {
     RzPageClient->setCurrentIndex(0);
+    editDataSet();
     // A record posted earlier but not applied is checked as well: it may never have been.
     if (recordPending() && HasDuplicate())
         return false;
@@ -478,7 +490,7 @@ void TfrmComEdit::startNewRecord(bool append)
 
 bool TfrmComEdit::postRecord()
 {
-    ClientDataSet &ds = *EditDataSet;
+    ClientDataSet &ds = editDataSet();
     return !ds.editing() || CatchSilentAbort([&] { ds.post(); });
 }
 
@@ -507,7 +519,7 @@ bool TfrmComEdit::HasDuplicate()
 
 bool TfrmComEdit::ApplyChanges()
 {
-    ClientDataSet &ds = *EditDataSet;
+    ClientDataSet &ds = editDataSet();
     if (ds.changeCount() == 0)
         return true;
     ApplyOk = false;
@@ -573,7 +585,7 @@ bool TfrmComEdit::keyTakenMeanwhile(ClientDataSet &ds, const ReconcileError &err
 
 void TfrmComEdit::renumberNewRecord()
 {
-    ClientDataSet &ds = *EditDataSet;
+    ClientDataSet &ds = editDataSet();
     const std::string proposedBH = sql::PadNumber(4, ds.fieldByName("ID").asInteger());
     // Renumbering is no edit of the user's: the values the record started from stay.
     const std::vector<std::optional<Value>> kept = OldValues;
@@ -587,7 +599,7 @@ void TfrmComEdit::renumberNewRecord()
 
 void TfrmComEdit::recordSaved()
 {
-    const ClientDataSet &ds = *EditDataSet;
+    const ClientDataSet &ds = editDataSet();
     if (const Field *f = ds.findField("ID"))
         SavedID = QString::fromStdString(f->asString());
     if (const Field *f = ds.findField("BH"))
@@ -610,7 +622,7 @@ void TfrmComEdit::btnNext_NewClick()
 
 void TfrmComEdit::moveRecord(bool forward)
 {
-    ClientDataSet &ds = *EditDataSet;
+    ClientDataSet &ds = editDataSet();
     if (!postRecord())
         return;
     if (ds.changeCount() > 0) {

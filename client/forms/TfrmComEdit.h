@@ -132,6 +132,8 @@ protected:
 private:
     void buildControls();
     void placeButtons();
+    /// EditDataSet; throws while the window has none.
+    ClientDataSet &editDataSet() const;
     void hookCombos();
     void watchKeys();
     void buttonsLastInTabOrder();

@@ -793,3 +793,36 @@ TEST_F(ComEditTest, ANewRecordWithADateGetsTheServersDate)
     EXPECT_EQ(serverText("select count(*) from Rs_PX where ID=" + form.SavedID.toStdString()), "1");
     EXPECT_TRUE(form.SavedBH.isEmpty()) << "no BH field";
 }
+
+TEST_F(ComEditTest, AWindowWithNothingToEditSaysSoAndCloses)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(TfrmComEdit &, DataSource &)> bind;
+    };
+    ClientDataSet broken("Broken");
+    broken.setConnection(&m_data->cn());
+    broken.setProviderName("pNoSuchProvider");
+    DataSource brokenSource(&broken);
+    const Case cases[] = {
+            {"no data source", [](TfrmComEdit &, DataSource &) {}},
+            {"a dataset that cannot open",
+             [](TfrmComEdit &f, DataSource &s) { f.RzDBEdit_ID->bind(&s, "ID"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageScript messages;
+        TfrmComEdit form;
+        c.bind(form, brokenSource);
+        EXPECT_EQ(run(form, "A",
+                      [&] {
+                          EXPECT_FALSE(form.btnOk_New->isEnabled());
+                          form.btnOk_New->click();
+                          form.btnNext_New->click();
+                      }),
+                  0);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].caption, "错误");
+    }
+}
