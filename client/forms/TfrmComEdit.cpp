@@ -184,7 +184,13 @@ int TfrmComEdit::ShowEdit(const QString &mode, DataSource *source, const QString
                 control->setDataSource(source);
         }
     }
-    ParamList += params;
+    for (const QString &param : params) {
+        // A value handed over again replaces the one before.
+        const QString name = param.left(param.indexOf('=')) + '=';
+        ParamList.removeIf(
+                [&](const QString &entry) { return entry.startsWith(name, Qt::CaseInsensitive); });
+        ParamList << param;
+    }
     return ExecModalForm(*this) ? 1 : 0;
 }
 
@@ -248,6 +254,8 @@ void TfrmComEdit::FormShow()
         NotNullFields += ';';
 
     const bool adding = EditMode == "A" || EditMode == "I";
+    if (!m_designCaption)
+        m_designCaption = windowTitle();
     setWindowTitle(modeCaption(adding ? "基础资料增加" : "基础资料修改"));
     if (adding) {
         btnInsert_New->setVisible(true);
@@ -265,7 +273,7 @@ QString TfrmComEdit::modeCaption(const char *suffix) const
 {
     if (!FormCaption.isEmpty())
         return FormCaption;
-    const QString design = windowTitle();
+    const QString &design = *m_designCaption;
     const QString text = QString::fromUtf8(suffix);
     if (design.isEmpty() || design == objectName() || design == PlaceholderCaption)
         return text;
@@ -338,6 +346,7 @@ void TfrmComEdit::done(int result)
 {
     if (m_handlersInstalled)
         runGuarded([this] { FormClose(); });
+    m_shown = false; // shown again, the window takes its dataset afresh
     QDialog::done(result);
 }
 

@@ -168,6 +168,8 @@ private:
     bool m_combosHooked = false;
     bool m_keyTaken = false;
     QMetaObject::Connection m_dataChange;
+    /// The caption the window had before it was first shown.
+    std::optional<QString> m_designCaption;
 };
 
 } // namespace ko::client

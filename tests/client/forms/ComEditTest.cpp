@@ -745,15 +745,45 @@ TEST_F(ComEditTest, ParamListHandsValuesToTheWindow)
 {
     TestCustomerEdit form(source());
     form.ParamList << "khid=12";
-    run(form, "M", [] {});
-    form.ParamList << "KHMC=甲=乙";
-    EXPECT_EQ(form.ParamValue("khid"), "12");
-    EXPECT_EQ(form.ParamValue("khmc"), "甲=乙");
-    EXPECT_EQ(form.ParamValue("kh"), "");
+    ModalFormScript script([&](QDialog &) {
+        EXPECT_EQ(form.ParamValue("khid"), "12");
+        EXPECT_EQ(form.ParamValue("KHMC"), "甲=乙");
+        EXPECT_EQ(form.ParamValue("kh"), "");
+    });
+    EXPECT_EQ(form.ShowEdit("M", nullptr, {"khmc=甲=乙"}), 0);
     EXPECT_EQ(form.modeSeen, "M");
+    // Opened again with other values and another mode, the window starts afresh.
+    ModalFormScript again([&](QDialog &) {
+        EXPECT_EQ(form.ParamValue("khid"), "13");
+        EXPECT_EQ(kh().state(), DataSetState::Insert);
+        EXPECT_EQ(form.windowTitle(), "基础资料增加");
+    });
+    EXPECT_EQ(form.ShowEdit("A", nullptr, {"KHID=13"}), 0);
+    EXPECT_EQ(form.modeSeen, "A");
+    EXPECT_EQ(kh().state(), DataSetState::Browse);
 }
 
-} // namespace
+TEST_F(ComEditTest, TheOpenerCanHandAnotherDataSource)
+{
+    // The window's controls sit on the module's customer source; the opener hands it a list's.
+    ClientDataSet list("KhList");
+    list.setConnection(&m_data->cn());
+    list.setProviderName("pKh");
+    list.setCommandText("select * from KH order by BH desc");
+    list.open();
+    DataSource listSource(&list);
+    TestCustomerEdit form(source());
+    ModalFormScript script([&](QDialog &) {
+        EXPECT_EQ(form.EditDataSet, &list);
+        EXPECT_EQ(form.Name->text(), "乙");
+        type(form.Name, "乙二");
+        form.btnOk_New->click();
+    });
+    EXPECT_EQ(form.ShowEdit("M", &listSource), 1);
+    EXPECT_EQ(form.Remarks->dataSource(), &listSource);
+    EXPECT_EQ(serverText("select MC from KH where ID=41"), "乙二");
+    EXPECT_EQ(kh().fieldByName("MC").asString(), "甲") << "the module's list was not touched";
+}
 
 TEST_F(ComEditTest, TheIdQueryFollowsTheDatabaseKind)
 {
@@ -826,3 +856,5 @@ TEST_F(ComEditTest, AWindowWithNothingToEditSaysSoAndCloses)
         EXPECT_EQ(messages.shown()[0].caption, "错误");
     }
 }
+
+} // namespace
