@@ -375,7 +375,7 @@ void TfrmComEdit::discardChanges()
 void TfrmComEdit::dsOnNewRecord(ClientDataSet &ds)
 {
     if (ds.state() == DataSetState::Insert && ds.findField("ID") && !TableName.isEmpty())
-        numberNewRecord();
+        numberNewRecord(ds);
     if (Field *rq = ds.findField("RQ"))
         rq->setAsString(Data().GetServerDate());
     if (Field *zt = ds.findField("ZT"))
@@ -384,9 +384,8 @@ void TfrmComEdit::dsOnNewRecord(ClientDataSet &ds)
         name->setFocus();
 }
 
-void TfrmComEdit::numberNewRecord()
+void TfrmComEdit::numberNewRecord(ClientDataSet &ds)
 {
-    ClientDataSet &ds = editDataSet();
     LookupInto(NextIDQuery(TableName), ds, "ID", false);
     if (Field *bh = ds.findField("BH"))
         bh->setAsString(sql::PadNumber(4, ds.fieldByName("ID").asInteger()));

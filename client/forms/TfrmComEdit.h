@@ -156,7 +156,7 @@ private:
     bool ApplyChanges();
     bool keyTakenMeanwhile(ClientDataSet &dataSet, const ReconcileError &error);
     void renumberNewRecord();
-    void numberNewRecord();
+    void numberNewRecord(ClientDataSet &dataSet);
     void discardChanges();
     void checkRequired(ClientDataSet &dataSet);
     void recordSaved();
