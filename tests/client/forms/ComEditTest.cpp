@@ -5,6 +5,7 @@
 #include "client/dbwidgets/DbButtonEdit.h"
 #include "client/dbwidgets/DbComboBox.h"
 #include "client/dbwidgets/DbEdit.h"
+#include "client/dbwidgets/DbLookupComboBox.h"
 #include "client/dbwidgets/DbMemo.h"
 #include "client/dbwidgets/DbNumberEdit.h"
 #include "client/session/Dm.h"
@@ -14,6 +15,7 @@
 #include "tests/client/QStringPrinter.h"
 #include "tests/support/ServerFixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -62,6 +64,10 @@ public:
         Source = edit<DbComboBox>("KHLY", source, "Laiy", "客户来源", 134);
         Contact = edit<DbButtonEdit>("RzDBButtonEdit_LXR", source, "LXR", "联系人", 164);
         connect(Contact, &DbButtonEdit::buttonClicked, this, [this] { ++picks; });
+        Lookup = edit<DbLookupComboBox>("RzDBLookupComboBox_DQ", source, "DQID", "地区", 194);
+        Lookup->setListSource(&Data().dataSource("sDq"));
+        Lookup->setKeyField("ID");
+        Lookup->setListField("MC");
         auto *page = new QWidget;
         page->setObjectName("TabSheet_Bank");
         RzPageClient->addTab(page, "银行信息");
@@ -76,6 +82,7 @@ public:
     DbNumberEdit *Region;
     DbComboBox *Source;
     DbButtonEdit *Contact;
+    DbLookupComboBox *Lookup;
     DbMemo *Remarks;
     int afterApplyRuns = 0;
     int dataChanges = 0;
@@ -136,6 +143,7 @@ protected:
         exec("insert into KH(ID,BH,MC,QC,DQID) values(41,'0041','乙','乙公司',2)");
         kh().setCommandText("select * from KH order by BH");
         kh().open();
+        m_data->dataSet("Dq").open();
         m_messages = std::make_unique<MessageScript>();
     }
     void TearDown() override
@@ -676,6 +684,14 @@ TEST_F(ComEditTest, KeysOfTheWindowAndOfTheEditsBothWork)
         form.Name->setFocus();
         QTest::keyClick(form.Name, Qt::Key_F4);
         EXPECT_EQ(form.picks, 2);
+        // A look-up list drops down.
+        form.Lookup->setFocus();
+        QTest::keyClick(form.Lookup, Qt::Key_F4);
+        EXPECT_TRUE(form.Lookup->view()->isVisible());
+        form.Lookup->hidePopup();
+        QTest::keyClick(form.Lookup, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_TRUE(form.Lookup->view()->isVisible());
+        form.Lookup->hidePopup();
 
         // Copy, paste, undo and select all stay the edit's own.
         QApplication::clipboard()->clear();
