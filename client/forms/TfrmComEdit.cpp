@@ -8,6 +8,7 @@
 #include "client/dbwidgets/DbComboBox.h"
 #include "client/dbwidgets/DbEdit.h"
 #include "client/dbwidgets/DbLookupComboBox.h"
+#include "client/forms/TProcAllButtonObj.h"
 #include "client/session/Dm.h"
 #include "client/session/NetCardInfo.h"
 #include "client/session/TmpQueries.h"
@@ -453,7 +454,14 @@ void TfrmComEdit::dsOnCalcFields(ClientDataSet &) {}
 void TfrmComEdit::sDataChange(Field *) {}
 void TfrmComEdit::MyAfterApplyUpdates() {}
 void TfrmComEdit::SetDuplicateValue() {}
-void TfrmComEdit::comboDroppingDown(DbComboBox &) {}
+void TfrmComEdit::comboDroppingDown(DbComboBox &combo)
+{
+    // The shared handler outlives any one data module: it lists through this one's Tmpf only
+    // while this drop-down lasts.
+    TProcAllButtonObj &lookups = TProcAllButtonObj::instance();
+    const ScopedValue<ClientDataSet *> listQuery(lookups.ListQueryDataSet, &Data().Tmpf());
+    lookups.ComboDropDown(combo);
+}
 
 // Saving -----------------------------------------------------------------------------------------
 

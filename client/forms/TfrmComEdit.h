@@ -120,7 +120,8 @@ protected:
     virtual void sDataChange(Field *field);
     virtual void MyAfterApplyUpdates();
     virtual void SetDuplicateValue();
-    /// A data-bound combo box of the window is about to drop its list down.
+    /// A data-bound combo box of the window is about to drop its list down: the shared look-up
+    /// handler fills a classification list (TProcAllButtonObj).
     virtual void comboDroppingDown(DbComboBox &combo);
 
     void btnPrior_NewClick();

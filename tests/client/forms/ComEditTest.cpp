@@ -1,3 +1,4 @@
+#include "client/forms/TProcAllButtonObj.h"
 #include "client/forms/TfrmComEdit.h"
 
 #include "client/data/ClientDataSet.h"
@@ -105,7 +106,11 @@ protected:
     }
     void MyAfterApplyUpdates() override { ++afterApplyRuns; }
     void sDataChange(Field *) override { ++dataChanges; }
-    void comboDroppingDown(DbComboBox &) override { ++dropDowns; }
+    void comboDroppingDown(DbComboBox &combo) override
+    {
+        ++dropDowns;
+        TfrmComEdit::comboDroppingDown(combo);
+    }
 
 private:
     void label(const char *text, int top)
@@ -742,10 +747,17 @@ TEST_F(ComEditTest, EveryEditTakesItsFieldsWidthAndCombosReachTheHook)
         form.Remarks->selectAll();
         QTest::keyClicks(form.Remarks, QString(300, QLatin1Char('y')));
         EXPECT_EQ(kh().fieldByName("BZ").asString().size(), 255u);
+        kh().cancel();
+        const std::string source = kh().fieldByName("Laiy").asString();
         form.Source->showPopup();
         form.Source->hidePopup();
         EXPECT_EQ(form.dropDowns, 1);
-        kh().cancel();
+        EXPECT_GE(form.Source->count(), 2)
+                << "客户来源's entries listed through the shared handler";
+        EXPECT_EQ(kh().fieldByName("Laiy").asString(), source);
+        EXPECT_EQ(kh().state(), DataSetState::Browse);
+        EXPECT_EQ(TProcAllButtonObj::instance().ListQueryDataSet, nullptr)
+                << "no data module is left behind";
     });
     // The item window keeps its combo boxes to itself.
     TestCustomerEdit items(source());
