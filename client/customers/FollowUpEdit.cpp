@@ -1,0 +1,93 @@
+#include "client/customers/FollowUpEdit.h"
+
+#include "client/data/ClientDataSet.h"
+#include "client/dbwidgets/DbComboBox.h"
+#include "client/dbwidgets/DbEdit.h"
+#include "client/dbwidgets/DbNumberEdit.h"
+#include "client/forms/TProcAllButtonObj.h"
+#include "client/session/Dm.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+namespace ko::client {
+
+FollowUpEdit::FollowUpEdit(const char *name, QStringList dateColumns, QWidget *parent)
+    : TfrmComEdit(parent)
+    , m_dateColumns(std::move(dateColumns))
+{
+    setObjectName(name);
+    setWindowTitle(name);
+    // The opener hands over the grid's data source; until then the windows edit the records
+    // the main window lists.
+    DataSource &records = Data().sEditTable();
+    RzDBEdit_ID->bind(&records, "id");
+    RzDBEdit_ID->hide();
+
+    m_grid = new QGridLayout(TabSheet_JBXX);
+    m_grid->setContentsMargins(10, 10, 10, 10);
+    m_grid->setHorizontalSpacing(6);
+    m_grid->setVerticalSpacing(6);
+    m_grid->setColumnStretch(1, 1);
+    m_grid->setColumnStretch(3, 1);
+}
+
+QStringList FollowUpEdit::CustomerParams(const QString &customerId, const QString &customerName)
+{
+    return {"khid=" + customerId, "khmc=" + customerName};
+}
+
+void FollowUpEdit::placeControl(QWidget &widget, DbControl &control, const char *name,
+                                const char *label, const char *field, int row, int column, int span)
+{
+    widget.setObjectName(name);
+    control.bind(&Data().sEditTable(), field);
+    auto *caption = new QLabel(QString::fromUtf8(label), TabSheet_JBXX);
+    caption->setObjectName(QString::fromUtf8(name) + "_Label");
+    caption->setBuddy(&widget);
+    const int gridColumn = column * 2;
+    m_grid->addWidget(caption, row, gridColumn, Qt::AlignRight | Qt::AlignTop);
+    m_grid->addWidget(&widget, row, gridColumn + 1, 1, span * 2 - 1);
+}
+
+void FollowUpEdit::FormShow()
+{
+    TfrmComEdit::FormShow();
+    wholeNumbersOnly();
+}
+
+void FollowUpEdit::wholeNumbersOnly()
+{
+    for (DbNumberEdit *edit : TabSheet_JBXX->findChildren<DbNumberEdit *>()) {
+        const Field *f = edit->field();
+        if (!f || (f->dataType() != FieldType::Integer && f->dataType() != FieldType::SmallInt))
+            continue;
+        edit->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
+    }
+}
+
+void FollowUpEdit::dsOnNewRecord(ClientDataSet &ds)
+{
+    TfrmComEdit::dsOnNewRecord(ds);
+    ds.fieldByName("CustId").setAsString(ParamValue("khid").toStdString());
+    ds.fieldByName("QC").setAsString(ParamValue("khmc").toStdString());
+    if (m_dateColumns.isEmpty())
+        return;
+    const std::string today = Data().GetServerDate();
+    for (const QString &column : m_dateColumns)
+        ds.fieldByName(column.toStdString()).setAsString(today);
+}
+
+void FollowUpEdit::comboDroppingDown(DbComboBox &combo)
+{
+    TfrmComEdit::comboDroppingDown(combo);
+    TProcAllButtonObj &lookups = TProcAllButtonObj::instance();
+    if (!lookups.ListQueryDataSet)
+        lookups.ListQueryDataSet = &Data().Tmpf();
+    lookups.ComboDropDown(combo);
+}
+
+} // namespace ko::client
