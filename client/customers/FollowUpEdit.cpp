@@ -3,12 +3,14 @@
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DbComboBox.h"
 #include "client/dbwidgets/DbEdit.h"
+#include "client/dbwidgets/DbMemo.h"
 #include "client/dbwidgets/DbNumberEdit.h"
 #include "client/forms/TProcAllButtonObj.h"
 #include "client/session/Dm.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -47,13 +49,33 @@ void FollowUpEdit::placeControl(QWidget &widget, DbControl &control, const char 
     auto *caption = new QLabel(QString::fromUtf8(label), TabSheet_JBXX);
     caption->setObjectName(QString::fromUtf8(name) + "_Label");
     caption->setBuddy(&widget);
+    // A multi-line box takes the height the window has to spare, its caption at its top.
+    const bool multiLine = qobject_cast<DbMemo *>(&widget) != nullptr;
+    if (multiLine)
+        m_grid->setRowStretch(row, 1);
     const int gridColumn = column * 2;
-    m_grid->addWidget(caption, row, gridColumn, Qt::AlignRight | Qt::AlignTop);
+    m_grid->addWidget(caption, row, gridColumn,
+                      Qt::AlignRight | (multiLine ? Qt::AlignTop : Qt::AlignVCenter));
     m_grid->addWidget(&widget, row, gridColumn + 1, 1, span * 2 - 1);
+}
+
+void FollowUpEdit::showOnly(DbEdit &edit)
+{
+    edit.setControlReadOnly(true);
+    // Greyed like the window, so that nobody expects to type into it.
+    QPalette palette = edit.palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit.setPalette(palette);
 }
 
 void FollowUpEdit::FormShow()
 {
+    // Without a multi-line box the rows keep together at the top.
+    bool stretched = false;
+    for (int row = 0; row < m_grid->rowCount(); ++row)
+        stretched = stretched || m_grid->rowStretch(row) > 0;
+    if (!stretched)
+        m_grid->setRowStretch(m_grid->rowCount(), 1);
     TfrmComEdit::FormShow();
     wholeNumbersOnly();
 }

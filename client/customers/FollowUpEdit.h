@@ -10,6 +10,7 @@ class QLabel;
 namespace ko::client {
 
 class DbControl;
+class DbEdit;
 
 /// What the five follow-up edit windows share: their controls laid out in a label / control
 /// grid on the first page, every new record given to the customer of `ParamList` ("khid",
@@ -37,6 +38,10 @@ protected:
         placeControl(*control, *control, name, label, field, row, column, span);
         return control;
     }
+
+    /// Makes `edit` show its field without taking input (the customer's name, kept in the
+    /// customer's own record).
+    static void showOnly(DbEdit &edit);
 
     void FormShow() override;
     void dsOnNewRecord(ClientDataSet &dataSet) override;

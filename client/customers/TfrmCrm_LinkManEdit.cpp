@@ -16,7 +16,7 @@ TfrmCrm_LinkManEdit::TfrmCrm_LinkManEdit(QWidget *parent)
             = addControl<DbDateEdit>("RzDBDateTimeEdit_Birthday", "生日", "Birthday", 0, 1);
     // The company is the customer's: shown here, kept in the customer's own record.
     RzDBEdit_QC = addControl<DbEdit>("RzDBEdit_QC", "公司", "QC", 1, 0, 2);
-    RzDBEdit_QC->setControlReadOnly(true);
+    showOnly(*RzDBEdit_QC);
     RzDBEdit_Mobile = addControl<DbEdit>("RzDBEdit_Mobile", "手机", "Mobile", 2, 0);
     RzDBEdit_Tel = addControl<DbEdit>("RzDBEdit_Tel", "电话", "Tel", 2, 1);
     RzDBEdit_Email = addControl<DbEdit>("RzDBEdit_Email", "电子邮件", "Email", 3, 0);

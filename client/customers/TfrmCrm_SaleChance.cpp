@@ -10,9 +10,9 @@ namespace ko::client {
 TfrmCrm_SaleChance::TfrmCrm_SaleChance(QWidget *parent)
     : FollowUpEdit("frmCrm_SaleChance", {"CompleteDate"}, parent)
 {
-    setClientSize(600, 230);
+    setClientSize(600, 204);
     RzDBEdit_QC = addControl<DbEdit>("RzDBEdit_QC", "客户名称", "QC", 0, 0, 2);
-    RzDBEdit_QC->setControlReadOnly(true);
+    showOnly(*RzDBEdit_QC);
     RzDBDateTimeEdit_CompleteDate = addControl<DbDateEdit>("RzDBDateTimeEdit_CompleteDate",
                                                            "完成日期", "CompleteDate", 1, 0);
     RzDBEdit_Product = addControl<DbEdit>("RzDBEdit_Product", "产品列表", "Product", 1, 1);

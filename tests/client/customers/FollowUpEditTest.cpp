@@ -185,6 +185,36 @@ TEST_F(FollowUpEditTest, EachTabsWindowAddsAndChangesARecordOfTheCurrentCustomer
     EXPECT_TRUE(m_messages->shown().empty());
 }
 
+TEST_F(FollowUpEditTest, SaveAndNewStartsAnotherRecordForTheSameCustomer)
+{
+    openWindow();
+    goToCustomer("003");
+    showTab(2);
+    std::vector<std::string> ids;
+    inWindow([&] { widgets().btnAdd->click(); },
+             [&](FollowUpEdit &form) {
+                 auto *people = form.findChild<DbEdit *>("RzDBEdit_people");
+                 ASSERT_NE(people, nullptr);
+                 type(people, "first");
+                 ids.push_back(records().fieldByName("id").asString());
+                 form.btnInsert_New->click();
+                 EXPECT_EQ(serverText("select people from Crm_Custgj where id=" + ids[0]), "first");
+                 EXPECT_EQ(records().state(), client::DataSetState::Insert);
+                 EXPECT_EQ(records().fieldByName("CustId").asString(), "3");
+                 EXPECT_EQ(records().fieldByName("QC").asString(), "丙公司全称");
+                 EXPECT_EQ(records().fieldByName("selltime").asDateTime().substr(0, 10),
+                           m_data->GetServerDate());
+                 type(people, "second");
+                 form.btnOk_New->click();
+                 ids.push_back(records().fieldByName("id").asString());
+             });
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_EQ(serverText("select count(*) from Crm_Custgj where CustId=3"), "2");
+    EXPECT_EQ(serverText("select people from Crm_Custgj where id=" + ids[1]), "second");
+    EXPECT_EQ(records().recordCount(), 2);
+}
+
 TEST_F(FollowUpEditTest, AddingWithoutACurrentCustomerIsRefusedAndEditingAnEmptyTabOpensNothing)
 {
     openWindow();
