@@ -1,6 +1,7 @@
 #include "client/customers/FollowUpEdit.h"
 
 #include "client/data/ClientDataSet.h"
+#include "client/data/ScopedValue.h"
 #include "client/dbwidgets/DbComboBox.h"
 #include "client/dbwidgets/DbEdit.h"
 #include "client/dbwidgets/DbMemo.h"
@@ -106,9 +107,10 @@ void FollowUpEdit::dsOnNewRecord(ClientDataSet &ds)
 void FollowUpEdit::comboDroppingDown(DbComboBox &combo)
 {
     TfrmComEdit::comboDroppingDown(combo);
+    // The shared handler outlives any one data module: it lists through this one's Tmpf only
+    // while this drop-down lasts.
     TProcAllButtonObj &lookups = TProcAllButtonObj::instance();
-    if (!lookups.ListQueryDataSet)
-        lookups.ListQueryDataSet = &Data().Tmpf();
+    const ScopedValue<ClientDataSet *> listQuery(lookups.ListQueryDataSet, &Data().Tmpf());
     lookups.ComboDropDown(combo);
 }
 

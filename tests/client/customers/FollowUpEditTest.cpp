@@ -405,8 +405,12 @@ TEST_F(FollowUpEditTest, ClassificationCombosFillFromTheirCodesWhenDroppedDown)
                      ASSERT_NE(combo, nullptr);
                      EXPECT_TRUE(combo->isEditable());
                      EXPECT_EQ(combo->count(), 0);
+                     client::ClientDataSet *&listQuery
+                             = client::TProcAllButtonObj::instance().ListQueryDataSet;
+                     client::ClientDataSet *const before = listQuery;
                      combo->showPopup();
                      EXPECT_GE(combo->findText(QString::fromUtf8(c.entry)), 0);
+                     EXPECT_EQ(listQuery, before) << "no data module is left behind";
                      EXPECT_EQ(combo->currentText(), "") << "dropping down picks nothing";
                      combo->hidePopup();
                  });
