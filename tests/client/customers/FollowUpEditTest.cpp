@@ -183,6 +183,8 @@ TEST_F(FollowUpEditTest, EachTabsWindowAddsAndChangesARecordOfTheCurrentCustomer
         EXPECT_FALSE(records().locate("id", {Value(std::stoi(id))}));
     }
     EXPECT_TRUE(m_messages->shown().empty());
+    EXPECT_EQ(serverText("select QC from KH where ID=2"), "乙公司全称")
+            << "the customer's name is shown, never written";
 }
 
 TEST_F(FollowUpEditTest, SaveAndNewStartsAnotherRecordForTheSameCustomer)
