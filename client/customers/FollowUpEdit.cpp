@@ -51,9 +51,13 @@ void FollowUpEdit::placeControl(QWidget &widget, DbControl &control, const char 
     caption->setObjectName(QString::fromUtf8(name) + "_Label");
     caption->setBuddy(&widget);
     // A multi-line box takes the height the window has to spare, its caption at its top.
-    const bool multiLine = qobject_cast<DbMemo *>(&widget) != nullptr;
-    if (multiLine)
+    auto *memo = qobject_cast<DbMemo *>(&widget);
+    const bool multiLine = memo != nullptr;
+    if (memo) {
         m_grid->setRowStretch(row, 1);
+        // Tab goes on to the next field, as in every other control; Enter breaks the line.
+        memo->setTabChangesFocus(true);
+    }
     const int gridColumn = column * 2;
     m_grid->addWidget(caption, row, gridColumn,
                       Qt::AlignRight | (multiLine ? Qt::AlignTop : Qt::AlignVCenter));

@@ -187,6 +187,58 @@ TEST_F(FollowUpEditTest, EachTabsWindowAddsAndChangesARecordOfTheCurrentCustomer
             << "the customer's name is shown, never written";
 }
 
+TEST_F(FollowUpEditTest, EnterWalksTheFieldsInTheirOrder)
+{
+    openWindow();
+    goToCustomer("001");
+    struct Case
+    {
+        int tab;
+        std::vector<const char *> order;
+    };
+    const Case cases[] = {
+            {0,
+             {"RzDBEdit_ContactName", "RzDBDateTimeEdit_Birthday", "RzDBEdit_QC", "RzDBEdit_Mobile",
+              "RzDBEdit_Tel", "RzDBEdit_Email", "RzDBEdit_Fax", "RzDBEdit_HomeTel",
+              "RzDBEdit_PostCode", "ZW", "RzDBEdit_Address", "RzDBMemo_introduce"}},
+            {1,
+             {"RzDBDateTimeEdit_visittime", "RzDBEdit_personnel", "RzDBMemo_visitcontent", "HFJE"}},
+            {2,
+             {"RzDBDateTimeEdit_lasttime", "RzDBEdit_people", "RzDBDateTimeEdit_selltime", "KHJD",
+              "KHZT"}},
+            {3,
+             {"RzDBEdit_bargainname", "RzDBDateTimeEdit_bargaindate", "RzDBEdit_bargainmoney",
+              "RzDBEdit_filepath", "RzDBEdit_balancemoney", "RzDBEdit_people", "RzDBEdit_finish",
+              "RzDBMemo_remark"}},
+            {4,
+             {"RzDBEdit_QC", "RzDBDateTimeEdit_CompleteDate", "RzDBEdit_Product",
+              "RzDBEdit_ExceptMoney", "RzDBEdit_people", "JHJD", "YQJL"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(tabCases[c.tab].caption);
+        showTab(c.tab);
+        inWindow([&] { widgets().btnAdd->click(); },
+                 [&](FollowUpEdit &form) {
+                     auto *first = form.findChild<QWidget *>(c.order.front());
+                     ASSERT_NE(first, nullptr);
+                     first->setFocus();
+                     for (const char *name : c.order) {
+                         QWidget *expected = form.findChild<QWidget *>(name);
+                         ASSERT_NE(expected, nullptr) << name;
+                         QWidget *focused = form.focusWidget();
+                         EXPECT_TRUE(focused == expected || expected->isAncestorOf(focused))
+                                 << name << " expected, "
+                                 << (focused ? focused->objectName().toStdString() : "none");
+                         // Enter walks the fields; a memo keeps it as a line break and lets
+                         // Tab go on instead.
+                         QTest::keyClick(focused, qobject_cast<DbMemo *>(expected)
+                                                          ? Qt::Key_Tab
+                                                          : Qt::Key_Return);
+                     }
+                 });
+    }
+}
+
 TEST_F(FollowUpEditTest, SaveAndNewStartsAnotherRecordForTheSameCustomer)
 {
     openWindow();
