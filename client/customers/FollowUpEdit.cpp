@@ -12,8 +12,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace ko::client {
 
@@ -62,6 +65,21 @@ void FollowUpEdit::placeControl(QWidget &widget, DbControl &control, const char 
     m_grid->addWidget(caption, row, gridColumn,
                       Qt::AlignRight | (multiLine ? Qt::AlignTop : Qt::AlignVCenter));
     m_grid->addWidget(&widget, row, gridColumn + 1, 1, span * 2 - 1);
+    m_controls.push_back(&widget);
+}
+
+void FollowUpEdit::fieldsThenButtons()
+{
+    // The page's tab bar would otherwise sit between the last field and the buttons.
+    QWidget *last = RzPageClient->tabBar();
+    for (QWidget *w : m_controls) {
+        setTabOrder(last, w);
+        last = w;
+    }
+    for (QPushButton *b : {btnPrior_New, btnNext_New, btnInsert_New, btnOk_New, btnCancel_New}) {
+        setTabOrder(last, b);
+        last = b;
+    }
 }
 
 void FollowUpEdit::showOnly(DbEdit &edit)
@@ -82,6 +100,7 @@ void FollowUpEdit::FormShow()
     if (!stretched)
         m_grid->setRowStretch(m_grid->rowCount(), 1);
     TfrmComEdit::FormShow();
+    fieldsThenButtons();
     wholeNumbersOnly();
 }
 

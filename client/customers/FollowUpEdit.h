@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 class QGridLayout;
 class QLabel;
 
@@ -50,10 +52,13 @@ protected:
 private:
     void placeControl(QWidget &widget, DbControl &control, const char *name, const char *label,
                       const char *field, int row, int column, int span);
+    void fieldsThenButtons();
     /// A number box on an integer column: a decimal point would be cut off when stored.
     void wholeNumbersOnly();
 
     QStringList m_dateColumns;
+    /// The fields in the order they were placed: the order Enter and Tab walk them.
+    std::vector<QWidget *> m_controls;
     QGridLayout *m_grid = nullptr;
 };
 

@@ -187,7 +187,7 @@ TEST_F(FollowUpEditTest, EachTabsWindowAddsAndChangesARecordOfTheCurrentCustomer
             << "the customer's name is shown, never written";
 }
 
-TEST_F(FollowUpEditTest, EnterWalksTheFieldsInTheirOrder)
+TEST_F(FollowUpEditTest, EnterWalksTheFieldsInTheirOrderThenTheButtons)
 {
     openWindow();
     goToCustomer("001");
@@ -222,7 +222,11 @@ TEST_F(FollowUpEditTest, EnterWalksTheFieldsInTheirOrder)
                      auto *first = form.findChild<QWidget *>(c.order.front());
                      ASSERT_NE(first, nullptr);
                      first->setFocus();
-                     for (const char *name : c.order) {
+                     std::vector<const char *> order = c.order;
+                     for (const char *button : {"btnPrior_New", "btnNext_New", "btnInsert_New",
+                                                "btnOk_New", "btnCancel_New"})
+                         order.push_back(button);
+                     for (const char *name : order) {
                          QWidget *expected = form.findChild<QWidget *>(name);
                          ASSERT_NE(expected, nullptr) << name;
                          QWidget *focused = form.focusWidget();
@@ -231,9 +235,10 @@ TEST_F(FollowUpEditTest, EnterWalksTheFieldsInTheirOrder)
                                  << (focused ? focused->objectName().toStdString() : "none");
                          // Enter walks the fields; a memo keeps it as a line break and lets
                          // Tab go on instead.
-                         QTest::keyClick(focused, qobject_cast<DbMemo *>(expected)
-                                                          ? Qt::Key_Tab
-                                                          : Qt::Key_Return);
+                         // A button takes Enter as a click: Tab goes on from there.
+                         const bool tab = qobject_cast<DbMemo *>(expected)
+                                          || qobject_cast<QPushButton *>(expected);
+                         QTest::keyClick(focused, tab ? Qt::Key_Tab : Qt::Key_Return);
                      }
                  });
     }
