@@ -101,6 +101,13 @@ void FollowUpEdit::FormShow()
         m_grid->setRowStretch(m_grid->rowCount(), 1);
     TfrmComEdit::FormShow();
     fieldsThenButtons();
+    // Typing starts in the first field that takes input.
+    for (QWidget *w : m_controls) {
+        if (auto *control = dynamic_cast<DbControl *>(w); control && control->canModify()) {
+            w->setFocus();
+            break;
+        }
+    }
     wholeNumbersOnly();
 }
 

@@ -221,6 +221,13 @@ TEST_F(FollowUpEditTest, EnterWalksTheFieldsInTheirOrderThenTheButtons)
                  [&](FollowUpEdit &form) {
                      auto *first = form.findChild<QWidget *>(c.order.front());
                      ASSERT_NE(first, nullptr);
+                     // The first field that takes input: the customer's name takes none.
+                     QWidget *typing = form.findChild<QWidget *>(c.tab == 4 ? c.order.at(1)
+                                                                            : c.order.front());
+                     QWidget *start = form.focusWidget();
+                     EXPECT_TRUE(start == typing || typing->isAncestorOf(start))
+                             << "the first field has the focus at the start, not "
+                             << (start ? start->objectName().toStdString() : "none");
                      first->setFocus();
                      std::vector<const char *> order = c.order;
                      for (const char *button : {"btnPrior_New", "btnNext_New", "btnInsert_New",
@@ -233,9 +240,8 @@ TEST_F(FollowUpEditTest, EnterWalksTheFieldsInTheirOrderThenTheButtons)
                          EXPECT_TRUE(focused == expected || expected->isAncestorOf(focused))
                                  << name << " expected, "
                                  << (focused ? focused->objectName().toStdString() : "none");
-                         // Enter walks the fields; a memo keeps it as a line break and lets
-                         // Tab go on instead.
-                         // A button takes Enter as a click: Tab goes on from there.
+                         // Enter walks the fields; a memo keeps it as a line break and a button
+                         // as a click, so Tab goes on from those.
                          const bool tab = qobject_cast<DbMemo *>(expected)
                                           || qobject_cast<QPushButton *>(expected);
                          QTest::keyClick(focused, tab ? Qt::Key_Tab : Qt::Key_Return);
