@@ -1,6 +1,7 @@
 #include "client/customers/frmMainUnit.h"
 
 #include "client/customers/CustomerTree.h"
+#include "client/customers/FollowUpButtons.h"
 #include "client/customers/FollowUpTabs.h"
 #include "client/customers/MainGeometry.h"
 #include "client/customers/MainWindowLayout.h"
@@ -136,6 +137,7 @@ void TfrmMain::connectActions()
     l.onTriggered("menuFile_Print", "btnPrint",
                   [this] { TGridPrinter::Run(*m_layout->customerGrid, windowTitle(), this); });
     connect(l.btnDelete, &QPushButton::clicked, this, guarded(this, &TfrmMain::DeleteFollowUp));
+    connectFollowUpButtons(*this, l);
     // Ctrl alone: Ctrl+Shift+F and the like are not this key.
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(find, &QShortcut::activated, this, guarded(this, &TfrmMain::FindCustomer));
