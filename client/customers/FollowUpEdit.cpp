@@ -1,12 +1,9 @@
 #include "client/customers/FollowUpEdit.h"
 
 #include "client/data/ClientDataSet.h"
-#include "client/data/ScopedValue.h"
-#include "client/dbwidgets/DbComboBox.h"
 #include "client/dbwidgets/DbEdit.h"
 #include "client/dbwidgets/DbMemo.h"
 #include "client/dbwidgets/DbNumberEdit.h"
-#include "client/forms/TProcAllButtonObj.h"
 #include "client/session/Dm.h"
 
 #include <QGridLayout>
@@ -132,16 +129,6 @@ void FollowUpEdit::dsOnNewRecord(ClientDataSet &ds)
     const std::string today = Data().GetServerDate();
     for (const QString &column : m_dateColumns)
         ds.fieldByName(column.toStdString()).setAsString(today);
-}
-
-void FollowUpEdit::comboDroppingDown(DbComboBox &combo)
-{
-    TfrmComEdit::comboDroppingDown(combo);
-    // The shared handler outlives any one data module: it lists through this one's Tmpf only
-    // while this drop-down lasts.
-    TProcAllButtonObj &lookups = TProcAllButtonObj::instance();
-    const ScopedValue<ClientDataSet *> listQuery(lookups.ListQueryDataSet, &Data().Tmpf());
-    lookups.ComboDropDown(combo);
 }
 
 } // namespace ko::client

@@ -47,7 +47,6 @@ protected:
 
     void FormShow() override;
     void dsOnNewRecord(ClientDataSet &dataSet) override;
-    void comboDroppingDown(DbComboBox &combo) override;
 
 private:
     void placeControl(QWidget &widget, DbControl &control, const char *name, const char *label,
