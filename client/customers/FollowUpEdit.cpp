@@ -10,8 +10,6 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -104,18 +102,6 @@ void FollowUpEdit::FormShow()
             w->setFocus();
             break;
         }
-    }
-    wholeNumbersOnly();
-}
-
-void FollowUpEdit::wholeNumbersOnly()
-{
-    for (DbNumberEdit *edit : TabSheet_JBXX->findChildren<DbNumberEdit *>()) {
-        const Field *f = edit->field();
-        if (!f || (f->dataType() != FieldType::Integer && f->dataType() != FieldType::SmallInt))
-            continue;
-        edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
     }
 }
 

@@ -52,8 +52,6 @@ private:
     void placeControl(QWidget &widget, DbControl &control, const char *name, const char *label,
                       const char *field, int row, int column, int span);
     void fieldsThenButtons();
-    /// A number box on an integer column: a decimal point would be cut off when stored.
-    void wholeNumbersOnly();
 
     QStringList m_dateColumns;
     /// The fields in the order they were placed: the order Enter and Tab walk them.

@@ -31,7 +31,7 @@ void DbEdit::loadField()
 {
     const Field *f = field();
     setReadOnly(!canModify());
-    applyMaxLength(f);
+    fitToField(f);
     const QString shown = f ? fieldText(*f, hasFocus() && canModify()) : QString();
     if (shown != text())
         setText(shown);
@@ -42,7 +42,7 @@ QString DbEdit::fieldText(const Field &field, bool editing) const
     return QString::fromStdString(editing ? field.editText() : field.displayText());
 }
 
-void DbEdit::applyMaxLength(const Field *field)
+void DbEdit::fitToField(const Field *field)
 {
     const bool sized = field && isTextType(field->dataType()) && field->size() > 0;
     setMaxLength(sized ? field->size() : UnlimitedLength);

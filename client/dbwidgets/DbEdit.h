@@ -27,11 +27,12 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     /// The text shown for the field; a descendant may show it differently.
     virtual QString fieldText(const Field &field, bool editing) const;
+    /// Fits what the edit accepts to the field (its width as the maximum length).
+    virtual void fitToField(const Field *field);
+    /// Writes what the user typed into the field.
+    virtual void writeText(const QString &text);
 
 private:
-    void writeText(const QString &text);
-    void applyMaxLength(const Field *field);
-
     FieldDataLink m_link;
 };
 

@@ -6,6 +6,7 @@
 #include "client/dbwidgets/DbLookupComboBox.h"
 #include "client/dbwidgets/DbMemo.h"
 #include "client/dbwidgets/DbNumberEdit.h"
+#include "client/widgets/MessageScript.h"
 #include "tests/client/dbwidgets/DbWidgetsTestBase.h"
 
 #include <QApplication>
@@ -193,6 +194,46 @@ TEST_F(DbControlsTest, NumberEditShowsTheDisplayFormatAndEditsWithoutSeparators)
     edit.selectAll();
     QTest::keyClicks(&edit, "1,2a3.5");
     EXPECT_EQ(field("QCJE").asFloat(), 123.5) << "only digits and a decimal point are taken";
+}
+
+TEST_F(DbControlsTest, NumberEditTakesSignsAndPointsAsTypedAndWholeNumbersOnlyWhereStored)
+{
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+        const char *shown;
+        Value stored;
+    };
+    const Case cases[] = {
+            {"QCJE", "-", "-", Value()},
+            {"QCJE", "-12.5", "-12.5", Value(-12.5)},
+            {"QCJE", ".5", ".5", Value(0.5)},
+            {"QCJE", "-.", "-.", Value()},
+            {"DQID", "12.5", "125", Value(std::int64_t(125))},
+            {"DQID", "-7", "-7", Value(std::int64_t(-7))},
+    };
+    MessageScript messages;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        DbNumberEdit edit;
+        edit.bind(m_source.get(), c.field);
+        edit.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+        edit.activateWindow();
+        edit.setFocus();
+        QTRY_VERIFY(edit.hasFocus());
+        edit.selectAll();
+        QTest::keyClicks(&edit, c.typed);
+        EXPECT_EQ(edit.text(), c.shown);
+        EXPECT_TRUE(messages.shown().empty()) << "half a number is no error";
+        const Value v = field(c.field).value();
+        EXPECT_EQ(v.isNull(), c.stored.isNull());
+        if (!c.stored.isNull()) {
+            EXPECT_EQ(v.toDouble(), c.stored.toDouble());
+        }
+        m_kh->cancel();
+    }
 }
 
 TEST_F(DbControlsTest, CheckBoxWritesTheFieldAndShowsNullUnchecked)
