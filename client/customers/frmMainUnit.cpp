@@ -1,5 +1,6 @@
 #include "client/customers/frmMainUnit.h"
 
+#include "client/customers/CustomerEditWiring.h"
 #include "client/customers/CustomerTree.h"
 #include "client/customers/FollowUpTabs.h"
 #include "client/customers/MainGeometry.h"
@@ -80,6 +81,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     resize(TMainWindowLayout::DesignWidth, TMainWindowLayout::DesignHeight);
     applyFont();
     connectActions();
+    ConnectCustomerEdit(*this);
 
     TSystemFunctionRight &rights = Global().SystemFunctionRight();
     rights.LoadRights(Global().UserCode, "Sys_FuncTree_erp");
