@@ -278,6 +278,11 @@ void TfrmCustomEdit::SetDuplicateValue()
 {
     const ClientDataSet &ds = *EditDataSet;
     const Field &id = ds.fieldByName("ID");
+    // An empty 简称 is the required check's to name, not a duplicate of other empty ones.
+    if (ds.fieldByName("MC").asString().empty()) {
+        DuplicateValue.clear();
+        return;
+    }
     DuplicateValue = QString::fromStdString("【客户简称】|select MC from KH where  MC= "
                                             + sql::quoteText(ds.fieldByName("MC").asString())
                                             + " and id <> "

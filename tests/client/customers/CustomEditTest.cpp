@@ -103,6 +103,8 @@ protected:
 
 TEST_F(CustomEditTest, NewCustomerGetsItsDefaultsAndIsCheckedBeforeItIsSaved)
 {
+    // Another customer without a short name: an empty one is missing, not a duplicate.
+    exec("update KH set MC='' where ID=5");
     openWindow();
     const int listed = kh().recordCount();
     ASSERT_TRUE(viaEntry("mnuItem_New", [&](TfrmCustomEdit &w) {
