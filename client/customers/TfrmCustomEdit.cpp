@@ -243,6 +243,13 @@ void TfrmCustomEdit::FormShow()
     if (!regions.isOpen())
         regions.open();
     TfrmComEdit::FormShow();
+    m_editing = true;
+}
+
+void TfrmCustomEdit::FormClose()
+{
+    m_editing = false;
+    TfrmComEdit::FormClose();
 }
 
 void TfrmCustomEdit::dsOnNewRecord(ClientDataSet &ds)
@@ -253,6 +260,9 @@ void TfrmCustomEdit::dsOnNewRecord(ClientDataSet &ds)
 
 void TfrmCustomEdit::copyNameToFullName()
 {
+    // The box also loses the focus as the window goes, after the edit was given up.
+    if (!m_editing)
+        return;
     Field *name = RzDBEdit_Name->field();
     Field *full = RzDBEdit_QC->field();
     if (!name || !full || name->asString().empty() || !full->asString().empty())

@@ -65,6 +65,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormClose() override;
     void dsOnNewRecord(ClientDataSet &dataSet) override;
     void sDataChange(Field *field) override;
     void SetDuplicateValue() override;
@@ -78,6 +79,9 @@ private:
     void setBasicTabOrder();
     /// 全称 takes the short name when it is left empty.
     void copyNameToFullName();
+
+    /// Shown with its handlers in place: the edit is the window's.
+    bool m_editing = false;
 };
 
 /// Opens the customer window modally over the current row of `customers` ("A" adds a customer

@@ -232,6 +232,28 @@ TEST_F(CustomEditTest, EveryEditTakesItsFieldsWidthAsMaximumLength)
     }));
 }
 
+TEST_F(CustomEditTest, TheFirstPageIsWalkedInTheOrderOfTheForm)
+{
+    openWindow();
+    ASSERT_TRUE(viaEntry("mnuItem_Edit", [&](TfrmCustomEdit &w) {
+        QStringList walked;
+        for (QWidget *at = w.RzDBEdit_ID; at && walked.size() < 14; at = at->nextInFocusChain()) {
+            if (dynamic_cast<client::DbControl *>(at))
+                walked << at->objectName();
+        }
+        EXPECT_EQ(walked, QStringList({"RzDBEdit_ID", "RzDBEdit_Name", "RzDBEdit_QC",
+                                       "RzDBLookupComboBox_DQ", "RzDBEdit_LXR", "RzDBEdit_DH",
+                                       "RzDBEdit_CZ", "RzDBEdit_DY", "RzDBEdit_YB", "RzDBEdit_WZ",
+                                       "RzDBEdit_DZ", "RzDBCheckBox_ZT", "RzDBLookupComboBox_Level",
+                                       "RzDBComboBox_PriceLevel"}));
+        // The buttons beside the look-up lists say why they are off.
+        for (QToolButton *b : {w.btnDq, w.btnVipLevel}) {
+            EXPECT_FALSE(b->isEnabled());
+            EXPECT_FALSE(b->toolTip().isEmpty());
+        }
+    }));
+}
+
 TEST_F(CustomEditTest, ClassificationCombosAreFilledOnDropDownWithoutTouchingTheField)
 {
     openWindow();
@@ -260,6 +282,8 @@ TEST_F(CustomEditTest, ClassificationCombosAreFilledOnDropDownWithoutTouchingThe
 
 TEST_F(CustomEditTest, EveryWayOfClosingButOkLeavesNoPendingChange)
 {
+    // Rows the list goes back to without a full name: nothing may fill it after a close.
+    exec("update KH set QC='' where ID=2 or ID=5");
     openWindow();
     struct Way
     {
@@ -270,6 +294,14 @@ TEST_F(CustomEditTest, EveryWayOfClosingButOkLeavesNoPendingChange)
             {"取消", [](TfrmCustomEdit &w) { w.btnCancel_New->click(); }},
             {"Esc", [](TfrmCustomEdit &w) { QTest::keyClick(w.RzDBEdit_LXR, Qt::Key_Escape); }},
             {"title bar", [](TfrmCustomEdit &w) { w.close(); }},
+            {"Esc in 简称",
+             [](TfrmCustomEdit &w) {
+                 type(w.RzDBEdit_Name, "临时名");
+                 QTest::keyClick(w.RzDBEdit_Name, Qt::Key_Escape);
+                 // What a desktop sends the box as its window goes.
+                 QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+                 QApplication::sendEvent(w.RzDBEdit_Name, &out);
+             }},
             {"left open", [](TfrmCustomEdit &) {}},
             {"after a refused save",
              [](TfrmCustomEdit &w) {
