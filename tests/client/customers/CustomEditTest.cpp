@@ -135,6 +135,7 @@ TEST_F(CustomEditTest, NewCustomerGetsItsDefaultsAndIsCheckedBeforeItIsSaved)
         w.btnOk_New->click();
         type(w.RzDBEdit_Name, "己公司");
         pick(w.RzDBLookupComboBox_Level, "银卡");
+        pick(w.RzDBComboBox_PriceLevel, "VIP价");
         w.btnOk_New->click();
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(w.result(), QDialog::Accepted);
@@ -147,7 +148,7 @@ TEST_F(CustomEditTest, NewCustomerGetsItsDefaultsAndIsCheckedBeforeItIsSaved)
     EXPECT_EQ(stored("BH", 6), "0006");
     EXPECT_EQ(stored("DQID", 6), "2");
     EXPECT_EQ(stored("LevelID", 6), "2");
-    EXPECT_EQ(stored("PriceLevel", 6), "批发价");
+    EXPECT_EQ(stored("PriceLevel", 6), "VIP价");
     EXPECT_EQ(kh().recordCount(), listed + 1);
     EXPECT_EQ(kh().fieldByName("MC").asString(), "己公司");
     EXPECT_EQ(kh().changeCount(), 0);
@@ -166,6 +167,7 @@ TEST_F(CustomEditTest, FirstCustomerOfAnEmptyTableIsNumberOne)
 
 TEST_F(CustomEditTest, ChangingACustomerKeepsItsOwnNameAndRefusesAnotherOnes)
 {
+    exec("update KH set PriceLevel='特价' where ID=2");
     openWindow();
     goToCustomer("002");
     ASSERT_TRUE(inWindow([&] { m_window->findChild<QToolButton *>("btnEdit")->click(); },
@@ -177,6 +179,8 @@ TEST_F(CustomEditTest, ChangingACustomerKeepsItsOwnNameAndRefusesAnotherOnes)
                              type(w.RzDBEdit_Name, "丙公司");
                              w.btnOk_New->click(); // 003's name
                              EXPECT_TRUE(w.isVisible());
+                             // A price level that is none of the entries shows none.
+                             EXPECT_EQ(w.RzDBComboBox_PriceLevel->currentIndex(), -1);
                              type(w.RzDBEdit_Name, "乙公司");
                              type(w.RzDBEdit_LXR, "周七");
                              w.btnOk_New->click();
@@ -184,6 +188,7 @@ TEST_F(CustomEditTest, ChangingACustomerKeepsItsOwnNameAndRefusesAnotherOnes)
     EXPECT_EQ(m_messages->texts(), std::vector<QString>{"【客户简称】不能重复，请重新输入！"});
     EXPECT_EQ(stored("MC", 2), "乙公司");
     EXPECT_EQ(stored("LXR", 2), "周七");
+    EXPECT_EQ(stored("PriceLevel", 2), "特价"); // shown as none, kept as it was
     EXPECT_EQ(kh().fieldByName("LXR").asString(), "周七");
     EXPECT_EQ(kh().changeCount(), 0);
 }
