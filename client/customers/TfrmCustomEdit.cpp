@@ -351,7 +351,8 @@ void TfrmCustomEdit::comboDroppingDown(DbComboBox &combo)
 {
     TfrmComEdit::comboDroppingDown(combo);
     TProcAllButtonObj &lookups = TProcAllButtonObj::instance();
-    lookups.ListQueryDataSet = &Data().Tmpf();
+    // Only for this drop-down: the handler outlives the data module.
+    ScopedValue<ClientDataSet *> through(lookups.ListQueryDataSet, &Data().Tmpf());
     lookups.ComboDropDown(combo);
 }
 
