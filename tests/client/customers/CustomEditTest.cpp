@@ -129,6 +129,11 @@ TEST_F(CustomEditTest, NewCustomerGetsItsDefaultsAndIsCheckedBeforeItIsSaved)
         pick(w.RzDBLookupComboBox_DQ, "上海");
         EXPECT_EQ(ds.fieldByName("DQID").asInteger(), 2);
         EXPECT_EQ(ds.fieldByName("aDQMC").asString(), "上海");
+        // A region that is not there leaves the name as it was.
+        w.EditDataSet->fieldByName("DQID").setAsInteger(99);
+        EXPECT_EQ(ds.fieldByName("aDQMC").asString(), "上海");
+        EXPECT_EQ(w.RzDBLookupComboBox_DQ->currentIndex(), -1);
+        pick(w.RzDBLookupComboBox_DQ, "上海");
         // Taken by customer 001; 全称 is not overwritten once it holds a name.
         type(w.RzDBEdit_Name, "甲公司");
         w.RzDBEdit_QC->setFocus();
