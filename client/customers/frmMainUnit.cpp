@@ -1,5 +1,6 @@
 #include "client/customers/frmMainUnit.h"
 
+#include "client/customers/CustomerEditWiring.h"
 #include "client/customers/CustomerTree.h"
 #include "client/customers/FollowUpButtons.h"
 #include "client/customers/FollowUpTabs.h"
@@ -81,6 +82,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     resize(TMainWindowLayout::DesignWidth, TMainWindowLayout::DesignHeight);
     applyFont();
     connectActions();
+    ConnectCustomerEdit(*this);
 
     TSystemFunctionRight &rights = Global().SystemFunctionRight();
     rights.LoadRights(Global().UserCode, "Sys_FuncTree_erp");

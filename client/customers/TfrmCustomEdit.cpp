@@ -1,0 +1,355 @@
+#include "client/customers/TfrmCustomEdit.h"
+
+#include "client/customers/DbPickList.h"
+#include "client/data/ClientDataSet.h"
+#include "client/data/ScopedValue.h"
+#include "client/dbwidgets/DataSource.h"
+#include "client/dbwidgets/DbCheckBox.h"
+#include "client/dbwidgets/DbComboBox.h"
+#include "client/dbwidgets/DbEdit.h"
+#include "client/dbwidgets/DbLookupComboBox.h"
+#include "client/dbwidgets/DbMemo.h"
+#include "client/dbwidgets/DbNumberEdit.h"
+#include "client/session/Dm.h"
+#include "client/session/TmpQueries.h"
+#include "client/widgets/SlotGuard.h"
+#include "shared/schema/Schema.h"
+#include "shared/sql/SqlLiterals.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace ko::client {
+
+namespace {
+
+/// Who reads this knows why the button does nothing yet.
+constexpr const char *RegionsNotYet = "地区资料窗口尚未提供";
+constexpr const char *LevelsNotYet = "会员等级窗口尚未提供";
+
+QLabel *addLabel(QGridLayout &grid, const char *text, QWidget *buddy, int row, int column)
+{
+    auto *label = new QLabel(QString::fromUtf8(text));
+    label->setBuddy(buddy);
+    grid.addWidget(label, row, column);
+    return label;
+}
+
+template<typename Control>
+Control *bound(Control *control, const char *name, DataSource &source, const char *field)
+{
+    control->setObjectName(name);
+    control->bind(&source, field);
+    return control;
+}
+
+QGridLayout *pageGrid(QWidget &page)
+{
+    auto *grid = new QGridLayout(&page);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    return grid;
+}
+
+/// The small button beside a look-up list, which opens the list's maintenance window.
+QToolButton *lookupButton(const char *name, const char *notYet)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setText("…");
+    // The maintenance window comes later; until then the button says so and stays off.
+    button->setEnabled(false);
+    button->setToolTip(QString::fromUtf8(notYet));
+    return button;
+}
+
+QWidget *withButton(QWidget *control, QToolButton *button)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    row->addWidget(control, 1);
+    row->addWidget(button);
+    return box;
+}
+
+/// Amounts compare as numbers; the list shows a missing amount as 0 once a row was posted.
+bool sameAmount(const Value &a, const Value &b)
+{
+    return (a.isNull() ? 0.0 : a.toDouble()) == (b.isNull() ? 0.0 : b.toDouble());
+}
+
+} // namespace
+
+const QStringList &TfrmCustomEdit::PriceLevels()
+{
+    static const QStringList levels = {"批发价", "会员价", "VIP价", "零售价"};
+    return levels;
+}
+
+TfrmCustomEdit::TfrmCustomEdit(DataSource &customers, QWidget *parent)
+    : TfrmComEdit(parent)
+{
+    setObjectName("frmCustomEdit");
+    setWindowTitle("frmCustomEdit");
+    NotNullFields = "BH;MC;DQID";
+    TableName = "KH";
+    setClientSize(ClientWidth, ClientHeight);
+    ClientDataSet &levels = Data().dataSet("VIPLevel");
+    if (!levels.isOpen())
+        levels.open();
+    buildBasicPage(customers);
+    buildDetailPage(customers);
+    buildBankPage(customers);
+    setBasicTabOrder();
+}
+
+void TfrmCustomEdit::buildBasicPage(DataSource &customers)
+{
+    QGridLayout &grid = *pageGrid(*TabSheet_JBXX);
+    RzDBEdit_ID->bind(&customers, "BH");
+    RzDBEdit_Name = bound(new DbEdit, "RzDBEdit_Name", customers, "MC");
+    RzDBEdit_QC = bound(new DbEdit, "RzDBEdit_QC", customers, "QC");
+    RzDBLookupComboBox_DQ = bound(new DbLookupComboBox, "RzDBLookupComboBox_DQ", customers, "DQID");
+    RzDBLookupComboBox_DQ->setListSource(&Data().dataSource("sDq"));
+    RzDBLookupComboBox_DQ->setKeyField("ID");
+    RzDBLookupComboBox_DQ->setListField("MC");
+    btnDq = lookupButton("btnDq", RegionsNotYet);
+    RzDBEdit_LXR = bound(new DbEdit, "RzDBEdit_LXR", customers, "LXR");
+    RzDBEdit_DH = bound(new DbEdit, "RzDBEdit_DH", customers, "DH");
+    RzDBEdit_CZ = bound(new DbEdit, "RzDBEdit_CZ", customers, "CZ");
+    RzDBEdit_DY = bound(new DbEdit, "RzDBEdit_DY", customers, "DY");
+    RzDBEdit_YB = bound(new DbEdit, "RzDBEdit_YB", customers, "YB");
+    RzDBEdit_WZ = bound(new DbEdit, "RzDBEdit_WZ", customers, "WZ");
+    RzDBEdit_DZ = bound(new DbEdit, "RzDBEdit_DZ", customers, "DZ");
+    RzDBCheckBox_ZT = bound(new DbCheckBox("非使用中"), "RzDBCheckBox_ZT", customers, "ZT");
+    RzDBLookupComboBox_Level
+            = bound(new DbLookupComboBox, "RzDBLookupComboBox_Level", customers, "LevelID");
+    RzDBLookupComboBox_Level->setListSource(&Data().dataSource("sVIPLevel"));
+    RzDBLookupComboBox_Level->setKeyField("ID");
+    RzDBLookupComboBox_Level->setListField("LevelName");
+    btnVipLevel = lookupButton("btnVipLevel", LevelsNotYet);
+    RzDBComboBox_PriceLevel = bound(new DbPickList(PriceLevels()), "RzDBComboBox_PriceLevel",
+                                    customers, "PriceLevel");
+
+    // Two columns of label and box; the long texts take a whole line.
+    addLabel(grid, "编号", RzDBEdit_ID, 0, 0);
+    grid.addWidget(RzDBEdit_ID, 0, 1);
+    addLabel(grid, "简称", RzDBEdit_Name, 0, 2);
+    grid.addWidget(RzDBEdit_Name, 0, 3);
+    addLabel(grid, "全称", RzDBEdit_QC, 1, 0);
+    grid.addWidget(RzDBEdit_QC, 1, 1, 1, 3);
+    addLabel(grid, "所属地区", RzDBLookupComboBox_DQ, 2, 0);
+    grid.addWidget(withButton(RzDBLookupComboBox_DQ, btnDq), 2, 1);
+    addLabel(grid, "联系人", RzDBEdit_LXR, 2, 2);
+    grid.addWidget(RzDBEdit_LXR, 2, 3);
+    addLabel(grid, "电话", RzDBEdit_DH, 3, 0);
+    grid.addWidget(RzDBEdit_DH, 3, 1);
+    addLabel(grid, "传真", RzDBEdit_CZ, 3, 2);
+    grid.addWidget(RzDBEdit_CZ, 3, 3);
+    addLabel(grid, "电子邮箱", RzDBEdit_DY, 4, 0);
+    grid.addWidget(RzDBEdit_DY, 4, 1);
+    addLabel(grid, "邮编", RzDBEdit_YB, 4, 2);
+    grid.addWidget(RzDBEdit_YB, 4, 3);
+    addLabel(grid, "网址", RzDBEdit_WZ, 5, 0);
+    grid.addWidget(RzDBEdit_WZ, 5, 1, 1, 3);
+    addLabel(grid, "通讯地址", RzDBEdit_DZ, 6, 0);
+    grid.addWidget(RzDBEdit_DZ, 6, 1, 1, 3);
+    grid.addWidget(RzDBCheckBox_ZT, 7, 1);
+    addLabel(grid, "折扣等级", RzDBLookupComboBox_Level, 8, 0);
+    grid.addWidget(withButton(RzDBLookupComboBox_Level, btnVipLevel), 8, 1);
+    addLabel(grid, "价格等级", RzDBComboBox_PriceLevel, 8, 2);
+    grid.addWidget(RzDBComboBox_PriceLevel, 8, 3);
+    grid.setColumnStretch(1, 1);
+    grid.setColumnStretch(3, 1);
+    grid.setRowStretch(9, 1);
+
+    connect(RzDBEdit_Name, &QLineEdit::editingFinished, this,
+            guarded(this, &TfrmCustomEdit::copyNameToFullName));
+}
+
+void TfrmCustomEdit::setBasicTabOrder()
+{
+    QWidget *order[] = {RzDBEdit_ID,
+                        RzDBEdit_Name,
+                        RzDBEdit_QC,
+                        RzDBLookupComboBox_DQ,
+                        RzDBEdit_LXR,
+                        RzDBEdit_DH,
+                        RzDBEdit_CZ,
+                        RzDBEdit_DY,
+                        RzDBEdit_YB,
+                        RzDBEdit_WZ,
+                        RzDBEdit_DZ,
+                        RzDBCheckBox_ZT,
+                        RzDBLookupComboBox_Level,
+                        RzDBComboBox_PriceLevel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TfrmCustomEdit::buildDetailPage(DataSource &customers)
+{
+    TabSheet_XXXX = new QWidget;
+    TabSheet_XXXX->setObjectName("TabSheet_XXXX");
+    RzPageClient->addTab(TabSheet_XXXX, "详细信息");
+    QGridLayout &grid = *pageGrid(*TabSheet_XXXX);
+    KHLY = bound(new DbComboBox, "KHLY", customers, "Laiy");
+    KHZT = bound(new DbComboBox, "KHZT", customers, "Zhuangt");
+    XYDJ = bound(new DbComboBox, "XYDJ", customers, "Xingy");
+    addLabel(grid, "客户来源", KHLY, 0, 0);
+    grid.addWidget(KHLY, 0, 1);
+    addLabel(grid, "客户状态", KHZT, 1, 0);
+    grid.addWidget(KHZT, 1, 1);
+    addLabel(grid, "信用等级", XYDJ, 2, 0);
+    grid.addWidget(XYDJ, 2, 1);
+    grid.setColumnStretch(1, 1);
+    grid.setRowStretch(3, 1);
+}
+
+void TfrmCustomEdit::buildBankPage(DataSource &customers)
+{
+    TabSheet_YHXX = new QWidget;
+    TabSheet_YHXX->setObjectName("TabSheet_YHXX");
+    RzPageClient->addTab(TabSheet_YHXX, "银行信息");
+    QGridLayout &grid = *pageGrid(*TabSheet_YHXX);
+    RzDBEdit_KHYH = bound(new DbEdit, "RzDBEdit_KHYH", customers, "KHYH");
+    RzDBEdit_YHZH = bound(new DbEdit, "RzDBEdit_YHZH", customers, "YHZH");
+    RzDBEdit_NSH = bound(new DbEdit, "RzDBEdit_NSH", customers, "NSH");
+    RzDBEdit_XYED = bound(new DbNumberEdit, "RzDBEdit_XYED", customers, "XYED");
+    RzDBMemo_BZ = bound(new DbMemo, "RzDBMemo_BZ", customers, "BZ");
+    addLabel(grid, "开户银行", RzDBEdit_KHYH, 0, 0);
+    grid.addWidget(RzDBEdit_KHYH, 0, 1);
+    addLabel(grid, "银行帐号", RzDBEdit_YHZH, 1, 0);
+    grid.addWidget(RzDBEdit_YHZH, 1, 1);
+    addLabel(grid, "纳税号", RzDBEdit_NSH, 2, 0);
+    grid.addWidget(RzDBEdit_NSH, 2, 1);
+    addLabel(grid, "信用额度", RzDBEdit_XYED, 3, 0);
+    grid.addWidget(RzDBEdit_XYED, 3, 1);
+    addLabel(grid, "备注", RzDBMemo_BZ, 4, 0)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid.addWidget(RzDBMemo_BZ, 4, 1);
+    grid.setColumnStretch(1, 1);
+    grid.setRowStretch(4, 1);
+}
+
+void TfrmCustomEdit::FormShow()
+{
+    ClientDataSet &regions = Data().dataSet("Dq");
+    if (!regions.isOpen())
+        regions.open();
+    TfrmComEdit::FormShow();
+    m_editing = true;
+}
+
+void TfrmCustomEdit::FormClose()
+{
+    m_editing = false;
+    TfrmComEdit::FormClose();
+}
+
+void TfrmCustomEdit::dsOnNewRecord(ClientDataSet &ds)
+{
+    TfrmComEdit::dsOnNewRecord(ds);
+    ds.fieldByName("PriceLevel").setAsString(PriceLevels().first().toStdString());
+}
+
+void TfrmCustomEdit::copyNameToFullName()
+{
+    // The box also loses the focus as the window goes, after the edit was given up.
+    if (!m_editing)
+        return;
+    Field *name = RzDBEdit_Name->field();
+    Field *full = RzDBEdit_QC->field();
+    if (!name || !full || name->asString().empty() || !full->asString().empty())
+        return;
+    ClientDataSet &ds = name->dataSet();
+    if (!ds.editing())
+        ds.edit();
+    full->setAsString(name->asString());
+}
+
+void TfrmCustomEdit::sDataChange(Field *field)
+{
+    if (!field || !schema::sameName(field->fieldName(), "DQID") || field->isNull())
+        return;
+    ClientDataSet &ds = field->dataSet();
+    if (!ds.editing())
+        return;
+    // A region that is not there leaves the name shown as it was.
+    LookupInto("select MC from DQ where ID = " + field->asString(), ds, "aDQMC", false);
+}
+
+void TfrmCustomEdit::SetDuplicateValue()
+{
+    const ClientDataSet &ds = *EditDataSet;
+    const Field &id = ds.fieldByName("ID");
+    // An empty 简称 is the required check's to name, not a duplicate of other empty ones.
+    if (ds.fieldByName("MC").asString().empty()) {
+        DuplicateValue.clear();
+        return;
+    }
+    DuplicateValue = QString::fromStdString("【客户简称】|select MC from KH where  MC= "
+                                            + sql::quoteText(ds.fieldByName("MC").asString())
+                                            + " and id <> "
+                                            + (id.isNull() ? std::string("0") : id.asString()));
+}
+
+void TfrmCustomEdit::MyAfterApplyUpdates()
+{
+    TfrmComEdit::MyAfterApplyUpdates();
+    ClientDataSet &ds = *EditDataSet;
+    const Field &id = ds.fieldByName("ID");
+    if (id.isNull())
+        return;
+    ClientDataSet &tmp = GetTmpDataSet();
+    tmp.setCommandText("select QMJE, QMJE-YXJE as aSJJE from KH where ID=" + id.asString());
+    Value stored, owed;
+    bool found = false;
+    try {
+        tmp.open();
+        if (!tmp.isEmpty()) {
+            found = true;
+            stored = tmp.fieldByName("QMJE").value();
+            owed = tmp.fieldByName("aSJJE").value();
+        }
+    } catch (...) {
+        tmp.close();
+        throw;
+    }
+    tmp.close();
+    Field &qmje = ds.fieldByName("QMJE");
+    Field &sjje = ds.fieldByName("aSJJE");
+    if (!found || (sameAmount(qmje.value(), stored) && sameAmount(sjje.value(), owed)))
+        return;
+    ds.edit();
+    Field &counter = ds.fieldByName("ITMP");
+    counter.setAsInteger((counter.isNull() ? 0 : counter.asInteger()) + 1);
+    qmje.setValue(stored);
+    sjje.setValue(owed);
+    {
+        // No edit of the user's: posting it must not turn the row's empty numbers into zeros,
+        // which would then be written along with the counter.
+        ScopedValue<DataSetNotifyEvent> plainPost(ds.events().beforePost, nullptr);
+        ds.post();
+    }
+    // A refused refresh is undone: the row must not keep a change that looks saved but is not.
+    try {
+        if (ds.applyUpdates(0) > 0)
+            ds.revertRecord();
+    } catch (...) {
+        ds.revertRecord();
+        throw;
+    }
+}
+
+int OpenCustomEdit(QWidget *owner, DataSource &customers, const QString &mode)
+{
+    TfrmCustomEdit form(customers, owner);
+    return form.ShowEdit(mode);
+}
+
+} // namespace ko::client
