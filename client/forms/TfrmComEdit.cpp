@@ -517,17 +517,7 @@ bool TfrmComEdit::HasDuplicate()
     if (bar < 0)
         return false;
     const QString label = DuplicateValue.left(bar);
-    ClientDataSet &tmp = GetTmpDataSet();
-    tmp.setCommandText(DuplicateValue.mid(bar + 1).toStdString());
-    bool taken = false;
-    try {
-        tmp.open();
-        taken = !tmp.isEmpty();
-    } catch (...) {
-        tmp.close();
-        throw;
-    }
-    tmp.close();
+    const bool taken = QueryHasRow(DuplicateValue.mid(bar + 1).toStdString());
     if (taken)
         ShowMessageBox(label + "不能重复，请重新输入！", NetCardInfo().AppTitle, MessageIcon::None);
     return taken;
@@ -582,19 +572,8 @@ bool TfrmComEdit::keyTakenMeanwhile(ClientDataSet &ds, const ReconcileError &err
         // Only the record being saved is numbered again, never another pending row.
         if (!refused.isNumber() || refused.toInt() != id->asInteger())
             return false;
-        ClientDataSet &tmp = GetTmpDataSet();
-        tmp.setCommandText("select ID from " + TableName.toStdString()
+        return QueryHasRow("select ID from " + TableName.toStdString()
                            + " where ID = " + std::to_string(refused.toInt()));
-        bool taken = false;
-        try {
-            tmp.open();
-            taken = !tmp.isEmpty();
-        } catch (...) {
-            tmp.close();
-            throw;
-        }
-        tmp.close();
-        return taken;
     }
     return false;
 }

@@ -51,6 +51,14 @@ bool ExecSql(const std::string &sql)
     }
 }
 
+bool QueryHasRow(const std::string &sql)
+{
+    PoolLease lease{GetTmpDataSet()};
+    lease.ds.setCommandText(sql);
+    lease.ds.open();
+    return !lease.ds.isEmpty();
+}
+
 bool LookupInto(const std::string &sql, ClientDataSet &target, const std::string &fieldNames,
                 bool clear)
 {

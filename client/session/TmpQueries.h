@@ -19,6 +19,9 @@ bool ExecSql(const std::string &sql);
 bool LookupInto(const std::string &sql, ClientDataSet &target, const std::string &fieldNames,
                 bool clear);
 
+/// Runs a query in a pooled dataset; true when it returns a row. Query errors reach the caller.
+bool QueryHasRow(const std::string &sql);
+
 /// The first column of the first row; without a row an empty text for a text column, 0 for a
 /// numeric or yes/no column, Null otherwise. Query errors reach the caller.
 Value GetSqlValue(const std::string &sql);

@@ -13,6 +13,7 @@
 #include "client/session/NetCardInfo.h"
 #include "client/widgets/MessageScript.h"
 #include "client/widgets/ModalFormScript.h"
+#include "shared/sql/SqlLiterals.h"
 #include "tests/client/QStringPrinter.h"
 #include "tests/support/ServerFixture.h"
 
@@ -33,17 +34,6 @@ using namespace ko;
 using namespace ko::client;
 
 namespace {
-
-std::string quoted(const std::string &text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
 
 /// A customer window as small as shows the base at work: number, short name, full name, region,
 /// credit limit and source on the first page, remarks on a second one.
@@ -101,7 +91,7 @@ protected:
     {
         const ClientDataSet &ds = *EditDataSet;
         DuplicateValue = QString::fromStdString("【客户简称】|select MC from KH where  MC= "
-                                                + quoted(ds.fieldByName("MC").asString())
+                                                + sql::quoteText(ds.fieldByName("MC").asString())
                                                 + " and id <> " + ds.fieldByName("ID").asString());
     }
     void MyAfterApplyUpdates() override { ++afterApplyRuns; }
@@ -380,7 +370,7 @@ TEST_F(ComEditTest, ADuplicateShortNameIsRefusedAndNothingIsApplied)
             EXPECT_EQ(messages.texts(), std::vector<QString>{"【客户简称】不能重复，请重新输入！"});
         else
             EXPECT_TRUE(messages.shown().empty());
-        EXPECT_EQ(serverText("select count(*) from KH where MC=" + quoted(c.mc)), "1");
+        EXPECT_EQ(serverText("select count(*) from KH where MC=" + sql::quoteText(c.mc)), "1");
         EXPECT_EQ(kh().changeCount(), 0);
     }
 }
