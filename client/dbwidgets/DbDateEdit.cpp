@@ -91,4 +91,12 @@ void DbDateEdit::keyPressEvent(QKeyEvent *event)
     QDateEdit::keyPressEvent(event);
 }
 
+bool DbDateEdit::focusNextPrevChild(bool next)
+{
+    // An empty date has no sections to walk through: Tab would stay in the box for good.
+    if (isNullDate())
+        return QWidget::focusNextPrevChild(next);
+    return QDateEdit::focusNextPrevChild(next);
+}
+
 } // namespace ko::client

@@ -27,6 +27,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     /// The earliest date stands for Null: the box then shows its special (blank) text.

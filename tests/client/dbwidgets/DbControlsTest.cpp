@@ -358,4 +358,27 @@ TEST_F(DbDateEditTest, ShowsTheDateKeepsTheTimeAndClearsToNull)
     EXPECT_TRUE(m_edit.text().trimmed().isEmpty()) << "Null shows empty";
 }
 
+TEST_F(DbDateEditTest, TabLeavesTheBoxWhetherItHoldsADateOrNone)
+{
+    for (const int row : {1, 2}) {
+        SCOPED_TRACE(row == 1 ? "a date" : "no date");
+        m_gj->setRecNo(row);
+        QWidget window;
+        auto *edit = new DbDateEdit(&window);
+        edit->bind(m_gjSource.get(), "lasttime");
+        auto *next = new QLineEdit(&window);
+        next->move(0, 40);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        // A date's sections come first: year, month, day, then the next control.
+        for (int i = 0; i < 3 && !next->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(next->hasFocus());
+        EXPECT_EQ(m_gj->state(), DataSetState::Browse) << "walking through changes nothing";
+    }
+}
+
 } // namespace
