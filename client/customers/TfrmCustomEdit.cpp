@@ -1,6 +1,5 @@
 #include "client/customers/TfrmCustomEdit.h"
 
-#include "client/customers/DbPickList.h"
 #include "client/data/ClientDataSet.h"
 #include "client/data/ScopedValue.h"
 #include "client/dbwidgets/DataSource.h"
@@ -10,6 +9,7 @@
 #include "client/dbwidgets/DbLookupComboBox.h"
 #include "client/dbwidgets/DbMemo.h"
 #include "client/dbwidgets/DbNumberEdit.h"
+#include "client/dbwidgets/DbPickList.h"
 #include "client/session/Dm.h"
 #include "client/session/TmpQueries.h"
 #include "client/widgets/SlotGuard.h"

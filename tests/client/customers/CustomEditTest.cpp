@@ -1,4 +1,3 @@
-#include "client/customers/DbPickList.h"
 #include "client/customers/MainWindowLayout.h"
 #include "client/customers/TfrmCustomEdit.h"
 #include "client/data/ClientDataSet.h"
@@ -9,6 +8,7 @@
 #include "client/dbwidgets/DbLookupComboBox.h"
 #include "client/dbwidgets/DbMemo.h"
 #include "client/dbwidgets/DbNumberEdit.h"
+#include "client/dbwidgets/DbPickList.h"
 #include "db/SqliteEngine.h"
 #include "tests/client/QStringPrinter.h"
 #include "tests/client/customers/MainWindowTestBase.h"

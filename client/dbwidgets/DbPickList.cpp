@@ -1,4 +1,4 @@
-#include "client/customers/DbPickList.h"
+#include "client/dbwidgets/DbPickList.h"
 
 #include "client/data/Field.h"
 #include "client/widgets/SlotGuard.h"
