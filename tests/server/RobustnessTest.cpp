@@ -122,8 +122,9 @@ TEST_F(RobustnessTest, TheOutputShowsFailuresWithTheirSessionAndStaysSmall)
     EXPECT_TRUE(m_server->waitForOutput("bytes in all)"));
     EXPECT_LT(m_server->output().size() - before, 30000u) << "three refused texts filled the log";
     EXPECT_THROW(m_client->execute("pTmp", "insert into NoSuchTable(a) values(1)"), Error);
-    EXPECT_TRUE(m_server->waitForOutput(": error: ")) << m_server->output();
-    EXPECT_THAT(m_server->output(), HasSubstr("NoSuchTable"));
+    // The refused texts above were logged as errors too: wait for this one's own line.
+    EXPECT_TRUE(m_server->waitForOutput("NoSuchTable")) << m_server->output();
+    EXPECT_THAT(m_server->output(), HasSubstr(": error: "));
     transport::RemoteConnection wrongClass;
     EXPECT_THROW(wrongClass.connect("127.0.0.1", m_server->port(), "No.Such.Class"), Error);
     EXPECT_TRUE(m_server->waitForOutput("refused: Class not registered for socket clients: "
