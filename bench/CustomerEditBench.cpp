@@ -6,6 +6,7 @@
 // build/release/bench/ko_customer_edit_bench Usage: ko_customer_edit_bench [repeats]
 
 #include "bench/BenchData.h"
+#include "bench/GridPainted.h"
 #include "client/customers/MainWindowLayout.h"
 #include "client/customers/TfrmCustomEdit.h"
 #include "client/customers/frmMainUnit.h"
@@ -39,40 +40,6 @@ using namespace ko::client;
 using namespace ko::bench;
 
 namespace {
-
-constexpr int WaitLimitMs = 60000;
-
-/// Notes the first paint of the customer grid once `shown` holds.
-class Painted : public QObject
-{
-public:
-    Painted(DbGrid &grid, std::function<bool()> shown)
-        : m_grid(grid)
-        , m_shown(std::move(shown))
-    {
-        grid.viewport()->installEventFilter(this);
-    }
-    bool wait()
-    {
-        const auto limit = Clock::now() + std::chrono::milliseconds(WaitLimitMs);
-        while (!m_painted && Clock::now() < limit)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return m_painted;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && m_shown())
-            m_painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    DbGrid &m_grid;
-    std::function<bool()> m_shown;
-    bool m_painted = false;
-};
 
 void typeInto(QWidget &edit, const QString &text)
 {
@@ -115,7 +82,7 @@ Run editOnce(TfrmMain &window, int row, const QString &name)
         edit.btnOk_New->click();
     });
     const int column = 1; // 简称
-    Painted painted(grid, [&] {
+    bench::GridPainted painted(grid, [&] {
         const QModelIndex at = grid.currentIndex();
         return at.isValid() && grid.model()->index(at.row(), column).data().toString() == name;
     });

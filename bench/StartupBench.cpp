@@ -8,6 +8,7 @@
 // Usage: ko_startup_bench [repeats]
 
 #include "bench/BenchData.h"
+#include "bench/GridPainted.h"
 #include "client/customers/CustomerTree.h"
 #include "client/customers/MainWindowLayout.h"
 #include "client/customers/frmMainUnit.h"
@@ -52,40 +53,8 @@ namespace {
 
 constexpr int Customers = 100000;
 constexpr const char *NarrowedRegion = BenchData::NarrowedRegion;
-constexpr int WaitLimitMs = 60000;
 
 // --- waiting for the grid ----------------------------------------------------------------------
-
-/// Notes a paint of the grid while its model has rows: the user sees customers.
-class RowsPainted : public QObject
-{
-public:
-    explicit RowsPainted(DbGrid &grid)
-        : m_grid(grid)
-    {
-        grid.viewport()->installEventFilter(this);
-    }
-    /// Processes events until rows were painted; false after the limit.
-    bool wait()
-    {
-        const auto limit = Clock::now() + std::chrono::milliseconds(WaitLimitMs);
-        while (!m_painted && Clock::now() < limit)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return m_painted;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && m_grid.gridModel()->rowCount() > 0)
-            m_painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    DbGrid &m_grid;
-    bool m_painted = false;
-};
 
 DbGrid &customerGrid(TfrmMain &window)
 {
@@ -138,7 +107,7 @@ double loginToFirstRows(std::unique_ptr<TfrmMain> &window)
         WaitCursor busy;
         window = std::make_unique<TfrmMain>();
     }
-    RowsPainted painted(customerGrid(*window));
+    bench::GridPainted painted(customerGrid(*window));
     window->showMaximized();
     if (!painted.wait())
         throw std::runtime_error("the customer list showed no rows");
@@ -162,7 +131,7 @@ double doubleClickToFirstRows(TfrmMain &window)
     QTreeWidgetItem *node = regionNode(window);
     tree.setCurrentItem(node);
     QCoreApplication::processEvents();
-    RowsPainted painted(customerGrid(window));
+    bench::GridPainted painted(customerGrid(window));
     const auto start = Clock::now();
     emit tree.itemDoubleClicked(node, 0);
     if (!painted.wait())

@@ -29,11 +29,15 @@ namespace {
 constexpr const char *RegionsNotYet = "地区资料窗口尚未提供";
 constexpr const char *LevelsNotYet = "会员等级窗口尚未提供";
 
-QLabel *addLabel(QGridLayout &grid, const char *text, QWidget *buddy, int row, int column)
+/// A caption and its control side by side from `column`; `shown` is what the grid holds when the
+/// control comes with a button beside it.
+QLabel *addRow(QGridLayout &grid, const char *text, QWidget *control, int row, int column,
+               int span = 1, QWidget *shown = nullptr)
 {
     auto *label = new QLabel(QString::fromUtf8(text));
-    label->setBuddy(buddy);
+    label->setBuddy(control);
     grid.addWidget(label, row, column);
+    grid.addWidget(shown ? shown : control, row, column + 1, 1, span);
     return label;
 }
 
@@ -137,33 +141,22 @@ void TfrmCustomEdit::buildBasicPage(DataSource &customers)
                                     customers, "PriceLevel");
 
     // Two columns of label and box; the long texts take a whole line.
-    addLabel(grid, "编号", RzDBEdit_ID, 0, 0);
-    grid.addWidget(RzDBEdit_ID, 0, 1);
-    addLabel(grid, "简称", RzDBEdit_Name, 0, 2);
-    grid.addWidget(RzDBEdit_Name, 0, 3);
-    addLabel(grid, "全称", RzDBEdit_QC, 1, 0);
-    grid.addWidget(RzDBEdit_QC, 1, 1, 1, 3);
-    addLabel(grid, "所属地区", RzDBLookupComboBox_DQ, 2, 0);
-    grid.addWidget(withButton(RzDBLookupComboBox_DQ, btnDq), 2, 1);
-    addLabel(grid, "联系人", RzDBEdit_LXR, 2, 2);
-    grid.addWidget(RzDBEdit_LXR, 2, 3);
-    addLabel(grid, "电话", RzDBEdit_DH, 3, 0);
-    grid.addWidget(RzDBEdit_DH, 3, 1);
-    addLabel(grid, "传真", RzDBEdit_CZ, 3, 2);
-    grid.addWidget(RzDBEdit_CZ, 3, 3);
-    addLabel(grid, "电子邮箱", RzDBEdit_DY, 4, 0);
-    grid.addWidget(RzDBEdit_DY, 4, 1);
-    addLabel(grid, "邮编", RzDBEdit_YB, 4, 2);
-    grid.addWidget(RzDBEdit_YB, 4, 3);
-    addLabel(grid, "网址", RzDBEdit_WZ, 5, 0);
-    grid.addWidget(RzDBEdit_WZ, 5, 1, 1, 3);
-    addLabel(grid, "通讯地址", RzDBEdit_DZ, 6, 0);
-    grid.addWidget(RzDBEdit_DZ, 6, 1, 1, 3);
+    addRow(grid, "编号", RzDBEdit_ID, 0, 0);
+    addRow(grid, "简称", RzDBEdit_Name, 0, 2);
+    addRow(grid, "全称", RzDBEdit_QC, 1, 0, 3);
+    addRow(grid, "所属地区", RzDBLookupComboBox_DQ, 2, 0, 1,
+           withButton(RzDBLookupComboBox_DQ, btnDq));
+    addRow(grid, "联系人", RzDBEdit_LXR, 2, 2);
+    addRow(grid, "电话", RzDBEdit_DH, 3, 0);
+    addRow(grid, "传真", RzDBEdit_CZ, 3, 2);
+    addRow(grid, "电子邮箱", RzDBEdit_DY, 4, 0);
+    addRow(grid, "邮编", RzDBEdit_YB, 4, 2);
+    addRow(grid, "网址", RzDBEdit_WZ, 5, 0, 3);
+    addRow(grid, "通讯地址", RzDBEdit_DZ, 6, 0, 3);
     grid.addWidget(RzDBCheckBox_ZT, 7, 1);
-    addLabel(grid, "折扣等级", RzDBLookupComboBox_Level, 8, 0);
-    grid.addWidget(withButton(RzDBLookupComboBox_Level, btnVipLevel), 8, 1);
-    addLabel(grid, "价格等级", RzDBComboBox_PriceLevel, 8, 2);
-    grid.addWidget(RzDBComboBox_PriceLevel, 8, 3);
+    addRow(grid, "折扣等级", RzDBLookupComboBox_Level, 8, 0, 1,
+           withButton(RzDBLookupComboBox_Level, btnVipLevel));
+    addRow(grid, "价格等级", RzDBComboBox_PriceLevel, 8, 2);
     grid.setColumnStretch(1, 1);
     grid.setColumnStretch(3, 1);
     grid.setRowStretch(9, 1);
@@ -201,12 +194,9 @@ void TfrmCustomEdit::buildDetailPage(DataSource &customers)
     KHLY = bound(new DbComboBox, "KHLY", customers, "Laiy");
     KHZT = bound(new DbComboBox, "KHZT", customers, "Zhuangt");
     XYDJ = bound(new DbComboBox, "XYDJ", customers, "Xingy");
-    addLabel(grid, "客户来源", KHLY, 0, 0);
-    grid.addWidget(KHLY, 0, 1);
-    addLabel(grid, "客户状态", KHZT, 1, 0);
-    grid.addWidget(KHZT, 1, 1);
-    addLabel(grid, "信用等级", XYDJ, 2, 0);
-    grid.addWidget(XYDJ, 2, 1);
+    addRow(grid, "客户来源", KHLY, 0, 0);
+    addRow(grid, "客户状态", KHZT, 1, 0);
+    addRow(grid, "信用等级", XYDJ, 2, 0);
     grid.setColumnStretch(1, 1);
     grid.setRowStretch(3, 1);
 }
@@ -222,16 +212,11 @@ void TfrmCustomEdit::buildBankPage(DataSource &customers)
     RzDBEdit_NSH = bound(new DbEdit, "RzDBEdit_NSH", customers, "NSH");
     RzDBEdit_XYED = bound(new DbNumberEdit, "RzDBEdit_XYED", customers, "XYED");
     RzDBMemo_BZ = bound(new DbMemo, "RzDBMemo_BZ", customers, "BZ");
-    addLabel(grid, "开户银行", RzDBEdit_KHYH, 0, 0);
-    grid.addWidget(RzDBEdit_KHYH, 0, 1);
-    addLabel(grid, "银行帐号", RzDBEdit_YHZH, 1, 0);
-    grid.addWidget(RzDBEdit_YHZH, 1, 1);
-    addLabel(grid, "纳税号", RzDBEdit_NSH, 2, 0);
-    grid.addWidget(RzDBEdit_NSH, 2, 1);
-    addLabel(grid, "信用额度", RzDBEdit_XYED, 3, 0);
-    grid.addWidget(RzDBEdit_XYED, 3, 1);
-    addLabel(grid, "备注", RzDBMemo_BZ, 4, 0)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid.addWidget(RzDBMemo_BZ, 4, 1);
+    addRow(grid, "开户银行", RzDBEdit_KHYH, 0, 0);
+    addRow(grid, "银行帐号", RzDBEdit_YHZH, 1, 0);
+    addRow(grid, "纳税号", RzDBEdit_NSH, 2, 0);
+    addRow(grid, "信用额度", RzDBEdit_XYED, 3, 0);
+    addRow(grid, "备注", RzDBMemo_BZ, 4, 0)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid.setColumnStretch(1, 1);
     grid.setRowStretch(4, 1);
 }
