@@ -119,16 +119,18 @@ TEST_F(RobustnessTest, TheOutputShowsFailuresWithTheirSessionAndStaysSmall)
     const std::size_t before = m_server->output().size();
     for (int i = 0; i < 3; ++i)
         EXPECT_THROW(m_client->fetch("pTmp", 10, &huge), Error);
-    EXPECT_TRUE(m_server->waitForOutput("bytes in all)"));
+    // Generous waits: the suite runs beside other servers, and three 10 MB texts take a while.
+    constexpr int Wait = 30000;
+    EXPECT_TRUE(m_server->waitForOutput("bytes in all)", Wait));
     EXPECT_LT(m_server->output().size() - before, 30000u) << "three refused texts filled the log";
     EXPECT_THROW(m_client->execute("pTmp", "insert into NoSuchTable(a) values(1)"), Error);
     // The refused texts above were logged as errors too: wait for this one's own line.
-    EXPECT_TRUE(m_server->waitForOutput("NoSuchTable")) << m_server->output();
+    EXPECT_TRUE(m_server->waitForOutput("NoSuchTable", Wait)) << m_server->output();
     EXPECT_THAT(m_server->output(), HasSubstr(": error: "));
     transport::RemoteConnection wrongClass;
     EXPECT_THROW(wrongClass.connect("127.0.0.1", m_server->port(), "No.Such.Class"), Error);
-    EXPECT_TRUE(m_server->waitForOutput("refused: Class not registered for socket clients: "
-                                        "No.Such.Class"));
+    EXPECT_TRUE(m_server->waitForOutput(
+            "refused: Class not registered for socket clients: No.Such.Class", Wait));
 }
 
 TEST_F(RobustnessTest, AnUndecodableRequestEndsItsStreamWithAnErrorStatus)
