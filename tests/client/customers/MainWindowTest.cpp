@@ -1,6 +1,6 @@
 #include "client/customers/CustomerTree.h"
 #include "client/customers/FollowUpTabs.h"
-#include "client/customers/MainGeometry.h"
+#include "client/widgets/MainGeometry.h"
 #include "client/customers/MainWindowLayout.h"
 #include "client/customers/Start.h"
 #include "client/data/ClientDataSet.h"
