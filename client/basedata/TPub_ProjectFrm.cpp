@@ -92,8 +92,13 @@ void TPub_ProjectFrm::FormShow()
     stDBTree1->setCurrentItem(root);
     if (!root || FormHint(this) != CustomerHint)
         return;
+    // Collapsing one node of a fully expanded tree is not always honoured by the view; starting
+    // from a collapsed tree is.
+    stDBTree1->collapseAll();
+    root->setExpanded(true);
     for (int i = 0; i < root->childCount(); ++i)
-        root->child(i)->setExpanded(root->child(i)->text(0) == CustomerGroup);
+        if (root->child(i)->text(0) == CustomerGroup)
+            root->child(i)->setExpanded(true);
 }
 
 bool TPub_ProjectFrm::mayInsert()
