@@ -2,6 +2,7 @@
 
 #include "client/data/ClientDataSet.h"
 #include "shared/Error.h"
+#include "shared/schema/SchemaCatalog.h"
 #include "shared/sql/TableScript.h"
 
 namespace ko::client {
@@ -13,12 +14,17 @@ namespace {
 class HeldRows : public sql::SqlDataSet
 {
 public:
-    explicit HeldRows(ClientDataSet &dataSet)
+    HeldRows(ClientDataSet &dataSet, const std::string &table)
         : m_dataSet(dataSet)
     {
-        for (Field *f : dataSet.fields())
-            if (!f->isCalculated() && !f->readOnlyColumn())
+        // The table's own columns where the table is known; else what the provider writes.
+        const schema::TableDef *def = schema::SchemaCatalog::instance().table(table);
+        for (Field *f : dataSet.fields()) {
+            if (f->isCalculated())
+                continue;
+            if (def ? def->column(f->fieldName()) != nullptr : !f->readOnlyColumn())
                 m_fields.push_back(f);
+        }
     }
 
     void close() override {}
@@ -61,7 +67,7 @@ std::vector<std::string> ListRowsScript(ClientDataSet &dataSet, const std::strin
     if (!dataSet.isOpen())
         return lines;
     dataSet.fetchAll();
-    HeldRows rows(dataSet);
+    HeldRows rows(dataSet, table);
     sql::BuildRowsScript(rows, table, lines);
     return lines;
 }

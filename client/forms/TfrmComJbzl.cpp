@@ -704,7 +704,7 @@ bool TfrmComJbzl::FormKeyDown(QKeyEvent &event)
         aSearch->trigger();
         return true;
     }
-    if (focusWidget() != DBGrid1 || event.modifiers() != Qt::NoModifier)
+    if (focusWidget() != DBGrid1 || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     QScrollBar *bar = DBGrid1->horizontalScrollBar();
     switch (event.key()) {
@@ -713,6 +713,12 @@ bool TfrmComJbzl::FormKeyDown(QKeyEvent &event)
         return true;
     case Qt::Key_Right:
         bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The grid would take the key for itself before the action's shortcut saw it.
+        if (aModify->isEnabled())
+            aModify->trigger();
         return true;
     case Qt::Key_Delete:
         // Only where the window offers deleting: a list without the delete button keeps its

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -421,3 +422,217 @@ TEST_F(ListFormTest, TheWiderFormReadsEditAndAll)
 }
 
 } // namespace
+
+/// The list's exports write files into a folder of the test, named as the save dialog answers.
+class ListExportTest : public ListFormTest
+{
+protected:
+    /// The save dialog answers `name` (in the test's folder) and the file type `filter`.
+    void answerSave(const QString &name, const QString &filter)
+    {
+        TGridExport::SetSaveDialog([this, name, filter](QWidget *, const QString &proposed,
+                                                        const QStringList &filters,
+                                                        QString &fileName, QString &chosen) {
+            m_proposed = proposed;
+            m_filters = filters;
+            fileName = name.isEmpty() ? QString() : QString::fromStdString(m_files.path()) + name;
+            chosen = filter;
+            return !name.isEmpty();
+        });
+    }
+    QString path(const QString &name) const
+    {
+        return QString::fromStdString(m_files.path()) + name;
+    }
+    static QStringList lines(const QString &file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {"<missing>"};
+        return QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    }
+
+    test::TempDir m_files;
+    QString m_proposed;
+    QStringList m_filters;
+};
+
+TEST_F(ListExportTest, TheFileTypeGivesTheExtensionUnlessTheNameHasIt)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *filter;
+        const char *written;
+    };
+    const Case cases[] = {
+            {"list.XLS", "Microsoft Excel (*.xls)", "list.XLS"},
+            {"list", "Microsoft Excel (*.xls)", "list.xls"},
+            {"list", "Comma separated values (*.csv)", "list.csv"},
+            {"list.htm", "HTML file (*.htm)", "list.htm"},
+            {"list", "Rich Text Format (*.rtf)", "list.rtf"},
+            {"list.csv", "Text files (*.txt)", "list.csv.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.written);
+        answerSave(c.typed, c.filter);
+        TestList list("客户登记");
+        run(list, [](TfrmComJbzl &l) { l.pmnExcel->trigger(); });
+        EXPECT_TRUE(QFile::exists(path(c.written)));
+        EXPECT_EQ(m_proposed, "客户登记");
+        EXPECT_EQ(m_filters.mid(0, 5),
+                  (QStringList{"Microsoft Excel (*.xls)", "Comma separated values (*.csv)",
+                               "HTML file (*.htm)", "Rich Text Format (*.rtf)",
+                               "Text files (*.txt)"}));
+    }
+    EXPECT_TRUE(m_messages->texts().empty());
+}
+
+TEST_F(ListExportTest, TheCsvHoldsEveryRowInTheVisibleColumns)
+{
+    answerSave("list", "Comma separated values (*.csv)");
+    TestList list("客户登记");
+    run(list, [](TfrmComJbzl &l) {
+        l.DBGrid1->column(1)->setVisible(false);
+        l.DBGrid1TitleClick(3); // by amount: 41, 1, 2
+        l.pmnExcel->trigger();
+    });
+    QFile f(path("list.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList rows
+            = QString::fromUtf8(f.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], "编号,信用额度,应收金额,序号");
+    EXPECT_TRUE(rows[1].startsWith("0041,")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].startsWith("0001,")) << rows[2].toStdString();
+    EXPECT_TRUE(rows[3].startsWith("0002,")) << rows[3].toStdString();
+}
+
+TEST_F(ListExportTest, ExportRefusalsAreSaid)
+{
+    struct Case
+    {
+        const char *caption;
+        const char *table;
+        bool empty;
+        QAction *TfrmComJbzl::*menu;
+        QString message;
+    };
+    const Case cases[] = {
+            {"客户登记", "KH", true, &TfrmComJbzl::pmnExcel, "没有数据,不能导出！"},
+            {"客户登记", "KH", false, &TfrmComJbzl::pmnText, "只有基础资料才能导出为文本文件！"},
+            {"客户资料", "", false, &TfrmComJbzl::pmnText,
+             "没有指定数据表的名称,数据不能导出为文本文件！"},
+            {"客户资料", "KH", true, &TfrmComJbzl::pmnText, "没有数据,不能导出！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        answerSave("out", "Microsoft Excel (*.xls)");
+        TestList list(QString::fromUtf8(c.caption));
+        list.TableName = c.table;
+        if (c.empty)
+            list.SqlText = "select * from KH where ID < 0";
+        MessageScript messages;
+        run(list, [&](TfrmComJbzl &l) { (l.*c.menu)->trigger(); });
+        ASSERT_FALSE(messages.texts().empty());
+        EXPECT_EQ(messages.texts().back(), c.message);
+        EXPECT_FALSE(QFile::exists(path("out")) || QFile::exists(path("out.xls"))
+                     || QFile::exists(path("out.txt")));
+    }
+}
+
+TEST_F(ListExportTest, AWriteThatFailsIsSaid)
+{
+    answerSave("no such folder/list", "Comma separated values (*.csv)");
+    TestList list("客户登记");
+    run(list, [](TfrmComJbzl &l) { l.pmnExcel->trigger(); });
+    EXPECT_EQ(m_messages->texts(),
+              std::vector<QString>{"生成文件时发生错误，请确保文件路径正确且没被锁定!"});
+}
+
+TEST_F(ListExportTest, TheSqlTextHoldsOnlyTheRowsOfTheListInItsOrder)
+{
+    // A list narrowed as a department's data rights narrow it: customer 2 is not the user's.
+    answerSave("base.txt", "文本文件(*.txt)");
+    TestList list("客户资料");
+    list.SqlText = "select * from KH where ID <> 2 order by ID desc";
+    run(list, [](TfrmComJbzl &l) {
+        l.ListDataSet->next();
+        l.pmnText->trigger();
+        EXPECT_EQ(l.ListDataSet->recNo(), 2);
+    });
+    EXPECT_EQ(m_filters, QStringList{"文本文件(*.txt)"});
+    const QStringList written = lines(path("base.txt.txt"));
+    ASSERT_EQ(written.size(), 3) << written.join(" | ").toStdString();
+    EXPECT_EQ(written[0], "delete from KH");
+    EXPECT_TRUE(written[1].startsWith("insert into KH(ID,")) << written[1].toStdString();
+    EXPECT_TRUE(written[1].contains(") Values(41,'0041','丙','丙公司',"))
+            << written[1].toStdString();
+    EXPECT_TRUE(written[2].contains(") Values(1,'0001','甲','甲公司',"))
+            << written[2].toStdString();
+    // The statements recreate the rows: run on the server after removing them, they bring
+    // them back as they were.
+    const auto before
+            = query("select ID,BH,MC,QC,DQID,XYED,QMJE from KH where ID <> 2 order by ID").rows;
+    exec("delete from KH where ID <> 2");
+    for (int i = 1; i < written.size(); ++i)
+        exec(written[i].toStdString());
+    const auto after
+            = query("select ID,BH,MC,QC,DQID,XYED,QMJE from KH where ID <> 2 order by ID").rows;
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t r = 0; r < after.size(); ++r)
+        for (std::size_t col = 0; col < after[r].size(); ++col)
+            EXPECT_EQ(after[r][col].toText(), before[r][col].toText()) << r << "/" << col;
+}
+
+TEST_F(ListFormTest, StatusTabsChooseTheAuditCondition)
+{
+    m_global->SystemFunctionRight().AuditNum = 3;
+    struct Counting : TestList
+    {
+        using TestList::TestList;
+        std::vector<QString> filters;
+        void OpenDataSet() override
+        {
+            filters.push_back(StatusFilter);
+            TestList::OpenDataSet();
+        }
+    } list("客户登记");
+    run(list, [](TfrmComJbzl &l) {
+        l.TabStatus->setCurrentIndex(1);
+        l.TabStatus->setCurrentIndex(2);
+        l.TabStatus->setCurrentIndex(0);
+    });
+    EXPECT_EQ(list.filters, (std::vector<QString>{"", " and uFlag <>3", " and uFlag=3", ""}));
+}
+
+TEST_F(ListFormTest, KeysOfTheGrid)
+{
+    struct Case
+    {
+        bool deleteShown;
+        std::vector<QString> messages;
+    };
+    const Case cases[] = {
+            {true, {"确定要删除此项资料吗?"}},
+            {false, {}}, // a list that offers no delete keeps its rows
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.deleteShown);
+        TestList list("客户登记");
+        list.aDel->setVisible(c.deleteShown);
+        MessageScript messages;
+        std::vector<QString> windows;
+        run(list, [&](TfrmComJbzl &l) {
+            l.DBGrid1->setFocus();
+            QTest::keyClick(l.DBGrid1, Qt::Key_Delete);
+            ModalFormScript inner([&](QDialog &d) { windows.push_back(d.objectName()); });
+            QTest::keyClick(l.DBGrid1, Qt::Key_F, Qt::ControlModifier);
+            QTest::keyClick(l.DBGrid1, Qt::Key_Return);
+        });
+        EXPECT_EQ(messages.texts(), c.messages);
+        ASSERT_EQ(windows.size(), 2u) << (windows.empty() ? "" : windows[0].toStdString());
+        EXPECT_EQ(windows[1], "frmTestCustomerEdit");
+        EXPECT_EQ(column("select count(*) from KH"), std::vector<std::string>{"3"});
+    }
+}
