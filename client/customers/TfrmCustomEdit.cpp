@@ -1,5 +1,6 @@
 #include "client/customers/TfrmCustomEdit.h"
 
+#include "client/basedata/OpenBaseData.h"
 #include "client/customers/OpenVipLevel.h"
 #include "client/data/ClientDataSet.h"
 #include "client/data/ScopedValue.h"
@@ -27,7 +28,6 @@ namespace ko::client {
 namespace {
 
 /// Who reads this knows why the button does nothing yet.
-constexpr const char *RegionsNotYet = "地区资料窗口尚未提供";
 
 /// A caption and its control side by side from `column`; `shown` is what the grid holds when the
 /// control comes with a button beside it.
@@ -59,14 +59,12 @@ QGridLayout *pageGrid(QWidget &page)
 }
 
 /// The small button beside a look-up list, which opens the list's maintenance window.
-QToolButton *lookupButton(const char *name, const char *notYet)
+QToolButton *lookupButton(const char *name, const char *hint)
 {
     auto *button = new QToolButton;
     button->setObjectName(name);
     button->setText("…");
-    // The maintenance window comes later; until then the button says so and stays off.
-    button->setEnabled(false);
-    button->setToolTip(QString::fromUtf8(notYet));
+    button->setToolTip(QString::fromUtf8(hint));
     return button;
 }
 
@@ -122,7 +120,8 @@ void TfrmCustomEdit::buildBasicPage(DataSource &customers)
     RzDBLookupComboBox_DQ->setListSource(&Data().dataSource("sDq"));
     RzDBLookupComboBox_DQ->setKeyField("ID");
     RzDBLookupComboBox_DQ->setListField("MC");
-    btnDq = lookupButton("btnDq", RegionsNotYet);
+    btnDq = lookupButton("btnDq", "地区资料");
+    connect(btnDq, &QToolButton::clicked, this, guarded(this, &TfrmCustomEdit::btnDqClick));
     RzDBEdit_LXR = bound(new DbEdit, "RzDBEdit_LXR", customers, "LXR");
     RzDBEdit_DH = bound(new DbEdit, "RzDBEdit_DH", customers, "DH");
     RzDBEdit_CZ = bound(new DbEdit, "RzDBEdit_CZ", customers, "CZ");
@@ -136,9 +135,7 @@ void TfrmCustomEdit::buildBasicPage(DataSource &customers)
     RzDBLookupComboBox_Level->setListSource(&Data().dataSource("sVIPLevel"));
     RzDBLookupComboBox_Level->setKeyField("ID");
     RzDBLookupComboBox_Level->setListField("LevelName");
-    btnVipLevel = lookupButton("btnVipLevel", nullptr);
-    btnVipLevel->setEnabled(true);
-    btnVipLevel->setToolTip("会员等级");
+    btnVipLevel = lookupButton("btnVipLevel", "会员等级");
     connect(btnVipLevel, &QToolButton::clicked, this,
             guarded(this, &TfrmCustomEdit::btnVipLevelClick));
     RzDBComboBox_PriceLevel = bound(new DbPickList(PriceLevels()), "RzDBComboBox_PriceLevel",
@@ -172,10 +169,21 @@ void TfrmCustomEdit::buildBasicPage(DataSource &customers)
 void TfrmCustomEdit::btnVipLevelClick()
 {
     OpenVipLevel("折扣等级");
-    // The list closed the levels when it went; opened again, they offer a level added there.
-    ClientDataSet &levels = Data().dataSet("VIPLevel");
-    levels.close();
-    levels.open();
+    reopenLookup("VIPLevel");
+}
+
+void TfrmCustomEdit::btnDqClick()
+{
+    OpenDqFrm();
+    reopenLookup("Dq");
+}
+
+void TfrmCustomEdit::reopenLookup(const char *dataSetName)
+{
+    // Opened again, the list offers a row added in the maintenance window at once.
+    ClientDataSet &rows = Data().dataSet(dataSetName);
+    rows.close();
+    rows.open();
 }
 
 void TfrmCustomEdit::setBasicTabOrder()

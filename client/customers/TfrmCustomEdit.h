@@ -79,6 +79,8 @@ private:
     /// 全称 takes the short name when it is left empty.
     void copyNameToFullName();
     void btnVipLevelClick();
+    void btnDqClick();
+    static void reopenLookup(const char *dataSetName);
 
     /// Shown with its handlers in place: the edit is the window's.
     bool m_editing = false;

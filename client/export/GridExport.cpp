@@ -58,6 +58,11 @@ TGridExport::Texts TGridExport::MainWindowTexts()
     return {"没有数据,不能导出！", "生成文件时发生错误，请确保文件路径正确且没被锁定!！", "错误"};
 }
 
+TGridExport::Texts TGridExport::ListTexts()
+{
+    return {"没有数据,不能导出！", "生成文件时发生错误，请确保文件路径正确且没被锁定!", "提示"};
+}
+
 void TGridExport::Run(DbGrid &grid, const QString &caption, QWidget *parent)
 {
     Run(grid, caption, parent, MainWindowTexts());

@@ -38,6 +38,8 @@ public:
     };
     /// The main window's wording.
     static Texts MainWindowTexts();
+    /// The wording of the list and tree windows.
+    static Texts ListTexts();
 
     /// Asks for the file and writes it; reports an empty list or a failed write in a message.
     static void Run(DbGrid &grid, const QString &caption, QWidget *parent);

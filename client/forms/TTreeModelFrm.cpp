@@ -502,7 +502,7 @@ void TTreeModelFrm::acPrintExecute()
 void TTreeModelFrm::acExcelExecute()
 {
     if (btnExcel->isEnabled())
-        TGridExport::Run(*DBGrid1, windowTitle(), this);
+        TGridExport::Run(*DBGrid1, windowTitle(), this, TGridExport::ListTexts());
 }
 
 void TTreeModelFrm::acPriorExecute()

@@ -46,8 +46,6 @@ namespace ko::client {
 namespace {
 
 const char NoTableName[] = "没有指定数据表的名称,数据不能导出为文本文件！";
-const char NoRows[] = "没有数据,不能导出！";
-const char WriteFailed[] = "生成文件时发生错误，请确保文件路径正确且没被锁定!";
 
 /// A Delphi colour number ($00BBGGRR) as a QColor.
 QColor delphiColor(unsigned value)
@@ -634,7 +632,7 @@ void TfrmComJbzl::btnSelectExitClick()
 
 void TfrmComJbzl::pmnExcelClick()
 {
-    TGridExport::Run(*DBGrid1, windowTitle(), this, {NoRows, WriteFailed, "提示"});
+    TGridExport::Run(*DBGrid1, windowTitle(), this, TGridExport::ListTexts());
 }
 
 void TfrmComJbzl::pmnTextClick()
@@ -648,7 +646,7 @@ void TfrmComJbzl::pmnTextClick()
         return;
     }
     if (!hasRows()) {
-        ShowMessageBox(NoRows, "提示", MessageIcon::Information);
+        ShowMessageBox(TGridExport::ListTexts().noRows, "提示", MessageIcon::Information);
         return;
     }
     QString fileName;
@@ -666,7 +664,7 @@ void TfrmComJbzl::pmnTextClick()
                   && file.write("\r\n", 2) == 2;
     }
     if (!written || !file.commit())
-        ShowMessageBox(WriteFailed, "提示", MessageIcon::Error);
+        ShowMessageBox(TGridExport::ListTexts().writeFailed, "提示", MessageIcon::Error);
 }
 
 void TfrmComJbzl::TabStatusChange(int index)

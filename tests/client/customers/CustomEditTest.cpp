@@ -1,6 +1,8 @@
+#include "client/basedata/TfrmDq.h"
 #include "client/customers/MainWindowLayout.h"
 #include "client/customers/TfrmCustomEdit.h"
 #include "client/data/ClientDataSet.h"
+#include "client/dbwidgets/DataSource.h"
 #include "client/dbwidgets/DbCheckBox.h"
 #include "client/dbwidgets/DbComboBox.h"
 #include "client/dbwidgets/DbEdit.h"
@@ -256,11 +258,42 @@ TEST_F(CustomEditTest, TheFirstPageIsWalkedInTheOrderOfTheForm)
                                        "RzDBEdit_CZ", "RzDBEdit_DY", "RzDBEdit_YB", "RzDBEdit_WZ",
                                        "RzDBEdit_DZ", "RzDBCheckBox_ZT", "RzDBLookupComboBox_Level",
                                        "RzDBComboBox_PriceLevel"}));
-        // The region button says why it is off; the level button opens the level list.
-        EXPECT_FALSE(w.btnDq->isEnabled());
-        EXPECT_FALSE(w.btnDq->toolTip().isEmpty());
+        // The buttons beside the look-up lists open their maintenance windows.
+        EXPECT_TRUE(w.btnDq->isEnabled());
         EXPECT_TRUE(w.btnVipLevel->isEnabled());
     }));
+}
+
+TEST_F(CustomEditTest, ARegionAddedThroughTheRegionButtonIsOfferedAtOnce)
+{
+    openWindow();
+    goToCustomer("001");
+    ASSERT_TRUE(viaEntry("mnuItem_Edit", [&](TfrmCustomEdit &w) {
+        bool regionsShown = false;
+        client::ModalFormScript inner([&](QDialog &shown) {
+            auto *regions = qobject_cast<client::TfrmDq *>(&shown);
+            if (!regions)
+                return;
+            regionsShown = true;
+            regions->acInsert->trigger();
+            regions->dsMast->dataSet()->fieldByName("MC").setAsString("新疆");
+            regions->acSave->trigger();
+            regions->acReturn->trigger();
+        });
+        w.btnDq->click();
+        EXPECT_TRUE(regionsShown);
+        client::DbLookupComboBox *box = w.RzDBLookupComboBox_DQ;
+        const int at = box->findText("新疆");
+        ASSERT_GE(at, 0);
+        box->setCurrentIndex(at);
+        emit box->activated(at);
+        w.btnOk_New->click();
+    }));
+    EXPECT_EQ(query("select DQ.MC from KH, DQ where KH.DQID = DQ.ID and KH.BH = '001'")
+                      .rows.at(0)
+                      .at(0)
+                      .toText(),
+              "新疆");
 }
 
 TEST_F(CustomEditTest, ClassificationCombosAreFilledOnDropDownWithoutTouchingTheField)
