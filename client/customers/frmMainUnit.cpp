@@ -20,6 +20,7 @@
 #include "client/session/Password.h"
 #include "client/session/ZTManager.h"
 #include "client/session/ZTVersion.h"
+#include "client/system/OpenSystemSet.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
 #include "client/widgets/SlotGuard.h"
@@ -136,6 +137,7 @@ void TfrmMain::connectActions()
     l.onTriggered("menuHelp_About", "", [this] { ShowAbout(); });
     l.onTriggered("menuFile_Password", "", [] { ShowModalForm<TfrmSysPassword>(); });
     l.onTriggered("mnuAcount", "", [] { ShowModalForm<TfrmZTManager>(); });
+    l.onTriggered("mnuSystemSet", "", [this] { OpenSystemSet(this); });
     l.onTriggered("menuFile_Print", "btnPrint",
                   [this] { TGridPrinter::Run(*m_layout->customerGrid, windowTitle(), this); });
     connect(l.btnDelete, &QPushButton::clicked, this, guarded(this, &TfrmMain::DeleteFollowUp));
