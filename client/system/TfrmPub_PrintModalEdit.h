@@ -22,7 +22,7 @@ class TfrmPub_PrintModalEdit : public TfrmComEdit
     Q_OBJECT
 public:
     static constexpr int ClientWidth = 520;
-    static constexpr int ClientHeight = 170;
+    static constexpr int ClientHeight = DesignHeight;
 
     /// The documents offered in 单据名称 (any other text may be typed).
     static const QStringList &DocumentNames();
