@@ -67,14 +67,24 @@ protected:
 
     /// Opens the settings as the main window does and runs `act` in them once they are on
     /// screen; what the opener answered.
+    /// Opens the settings as the main window does and runs `act` in them once they are on
+    /// screen; what the opener answered. Other windows (the reconcile report) are left to the
+    /// script, which closes them; their names are kept in m_otherWindows.
     bool inWindow(const std::function<void(TSystemSetFrm &)> &act)
     {
+        bool seen = false;
+        m_otherWindows.clear();
         client::ModalFormScript script([&](QDialog &dialog) {
-            auto *form = qobject_cast<TSystemSetFrm *>(&dialog);
-            ASSERT_NE(form, nullptr);
-            act(*form);
+            if (auto *form = qobject_cast<TSystemSetFrm *>(&dialog)) {
+                seen = true;
+                act(*form);
+            } else {
+                m_otherWindows.push_back(dialog.objectName());
+            }
         });
-        return client::OpenSystemSet(nullptr);
+        const bool saved = client::OpenSystemSet(nullptr);
+        EXPECT_TRUE(seen);
+        return saved;
     }
 
     static void pickLevel(TSystemSetFrm &form, int levels)
@@ -136,6 +146,7 @@ protected:
     bool iniExists() const { return QFile::exists(client::SystemSetOptions::Path()); }
 
     std::unique_ptr<MessageScript> m_messages;
+    std::vector<QString> m_otherWindows;
 };
 
 TEST_F(SystemSetTest, ChangingTheAuditLevelsRewritesOnlyTheBillAuditItems)
@@ -278,6 +289,27 @@ TEST_F(SystemSetTest, AFailedRewriteIsReportedAndTheNextOkFinishesIt)
     EXPECT_EQ(m_messages->texts().back(), SavedText);
     EXPECT_EQ(billItems(), (Rows{{"041", "Auditing2", "二审"}, {"042", "Auditing3", "三审"}}));
     EXPECT_TRUE(iniExists());
+}
+
+TEST_F(SystemSetTest, ARefusedCompanyRowLeavesTheItemsAndTheFileAlone)
+{
+    accountDatabase("create trigger CompanyLocked before update on CompanyInfo "
+                    "begin select raise(abort, 'company locked'); end");
+    const Rows items = billItems();
+    bool stayedOpen = false;
+    const bool saved = inWindow([&](TSystemSetFrm &form) {
+        pickLevel(form, 3);
+        form.btnOk_New->click();
+        stayedOpen = form.isVisible();
+        form.btnCancel_New->click();
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(m_otherWindows, std::vector<QString>{"ReconcileErrorForm"});
+    EXPECT_TRUE(m_messages->texts().empty());
+    EXPECT_EQ(company("fAuditNum"), "2");
+    EXPECT_EQ(billItems(), items);
+    EXPECT_FALSE(iniExists());
 }
 
 TEST_F(SystemSetTest, MarginsShowSixStoredPartsOrTheDefaultsAndAreStoredAsShown)
