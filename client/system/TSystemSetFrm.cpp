@@ -11,6 +11,7 @@
 #include "client/session/NetCardInfo.h"
 #include "client/session/TmpQueries.h"
 #include "client/system/AuditLevels.h"
+#include "client/system/OpenSingleTableList.h"
 #include "client/system/PageMargins.h"
 #include "client/system/SystemSetOptions.h"
 #include "client/widgets/MessageBox.h"
@@ -37,7 +38,6 @@ namespace {
 constexpr const char *AuditedBillsText
         = "重新设置多层审核时，不能有已经审核的单据。请把已经审核的单据全部消审！";
 constexpr const char *SavedText = "修改系统设置后，请关闭软件重新登录！";
-constexpr const char *PrintModalsNotYet = "打印模板设置窗口尚未提供";
 
 template<typename Control>
 Control *bound(Control *control, const char *name, DataSource &source, const char *field)
@@ -239,8 +239,8 @@ void TSystemSetFrm::buildPrintPage()
     auto *row = new QHBoxLayout(templates);
     btnPrintModal = new QPushButton("设置打印模板");
     btnPrintModal->setObjectName("btnPrintModal");
-    btnPrintModal->setEnabled(false);
-    btnPrintModal->setToolTip(QString::fromUtf8(PrintModalsNotYet));
+    connect(btnPrintModal, &QPushButton::clicked, this,
+            guarded(this, &TSystemSetFrm::openPrintModals));
     row->addWidget(btnPrintModal);
     row->addStretch(1);
     page->addWidget(templates);
@@ -309,6 +309,12 @@ void TSystemSetFrm::saveOptions()
     options.KJQJ = RzComboBox_KJQJ->currentText();
     if (!options.Save())
         throw Error("无法写入本机的系统设置文件：" + SystemSetOptions::Path().toStdString());
+}
+
+void TSystemSetFrm::openPrintModals()
+{
+    OpenSingleTableList(this, Data().dataSet("Pub_PrintModal"), "打印模板设置", "Pub_PrintModal",
+                        "RQ", "Pub_PrintModal");
 }
 
 void TSystemSetFrm::btnOk_NewClick()

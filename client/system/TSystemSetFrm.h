@@ -76,6 +76,7 @@ private:
     void loadOptions();
     void saveOptions();
     void chooseRange(int index);
+    void openPrintModals();
 
     int m_openedAuditNum = 0;
     /// Set while 确定 saves: the work after the save belongs to it alone.
