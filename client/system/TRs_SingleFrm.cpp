@@ -108,7 +108,9 @@ void TRs_SingleFrm::FormShow()
     if (ListDataSet && SqlText.isEmpty())
         OpenDataSet();
     TabStatus->hide();
+    // The list keeps the base's delete and totals.
     aDel->setVisible(true);
+    aTotal->setVisible(true);
 }
 
 void TRs_SingleFrm::LoadEditForm(const QString &mode)

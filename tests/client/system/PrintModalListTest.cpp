@@ -132,6 +132,7 @@ TEST_F(PrintModalListTest, TheListShowsTheStoredTemplatesInItsThreeColumns)
         EXPECT_FALSE(form.TabStatus->isVisible());
         EXPECT_TRUE(form.btnDel->isVisible());
         EXPECT_TRUE(form.aDel->isEnabled());
+        EXPECT_TRUE(form.btnTotal->isVisible());
         EXPECT_EQ(form.btnModify->text(), "编辑");
     });
     EXPECT_TRUE(m_messages->texts().empty());
