@@ -61,7 +61,8 @@ protected:
     /// Opens the template list as the settings window does; `list` runs in the list once it is
     /// on screen, `edit` in each edit window the list opens.
     void inList(const std::function<void(TRs_SingleFrm &)> &list,
-                const std::function<void(TfrmPub_PrintModalEdit &)> &edit = {})
+                const std::function<void(TfrmPub_PrintModalEdit &)> &edit = {},
+                const QString &queryTable = "Pub_PrintModal")
     {
         bool seen = false;
         client::ModalFormScript script([&](QDialog &dialog) {
@@ -73,7 +74,7 @@ protected:
             }
         });
         client::OpenSingleTableList(nullptr, m_data->dataSet("Pub_PrintModal"), "打印模板设置",
-                                    "Pub_PrintModal", "RQ", "Pub_PrintModal");
+                                    "Pub_PrintModal", "RQ", queryTable);
         EXPECT_TRUE(seen);
     }
 
@@ -136,6 +137,20 @@ TEST_F(PrintModalListTest, TheListShowsTheStoredTemplatesInItsThreeColumns)
         EXPECT_EQ(form.btnModify->text(), "编辑");
     });
     EXPECT_TRUE(m_messages->texts().empty());
+}
+
+TEST_F(PrintModalListTest, TheDateFilterShowsOnlyWhenTheQueryTableDiffers)
+{
+    const std::pair<const char *, bool> cases[] = {
+            {"Pub_PrintModal", false},
+            {"pub_printmodal", false},
+            {"Pub_PrintModalView", true},
+    };
+    for (const auto &[queryTable, shown] : cases) {
+        SCOPED_TRACE(queryTable);
+        inList([&](TRs_SingleFrm &form) { EXPECT_EQ(form.PanelHead->isVisible(), shown); }, {},
+               queryTable);
+    }
 }
 
 TEST_F(PrintModalListTest, AnAddedTemplateIsNumberedAfterTheLargestIDAndListedAtOnce)
