@@ -20,6 +20,7 @@
 #include "client/session/Password.h"
 #include "client/session/ZTManager.h"
 #include "client/session/ZTVersion.h"
+#include "client/system/OpenSystemSet.h"
 #include "client/widgets/MainGeometry.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
@@ -137,6 +138,7 @@ void TfrmMain::connectActions()
     l.onTriggered("menuHelp_About", "", [this] { ShowAbout(); });
     l.onTriggered("menuFile_Password", "", [] { ShowModalForm<TfrmSysPassword>(); });
     l.onTriggered("mnuAcount", "", [] { ShowModalForm<TfrmZTManager>(); });
+    l.onTriggered("mnuSystemSet", "", [this] { OpenSystemSet(this); });
     // The tree shows regions and classifications: it follows what their windows changed.
     l.onTriggered("mnuBase", "btnBase", [this] {
         OpenPub_ProjectFrm();
