@@ -203,7 +203,9 @@ void TTreeModelFrm::buildToolBar()
     btnExcel->setPopupMode(QToolButton::MenuButtonPopup);
     connect(btnExcel, &QToolButton::clicked, this, guarded(this, &TTreeModelFrm::acExcelExecute));
     ToolBar1->addWidget(btnExcel);
-    button(aSelectExit, "btnSelectExit")->setVisible(false);
+    button(aSelectExit, "btnSelectExit");
+    // A widget on a tool bar hides through the bar's action for it.
+    ToolBar1->actions().constLast()->setVisible(false);
     ToolBar1->addSeparator();
     button(acReturn, "BtnExit");
 }
