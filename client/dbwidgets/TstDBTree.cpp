@@ -11,6 +11,8 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace ko::client {
@@ -212,11 +214,12 @@ void TstDBTree::Rebuild()
     QList<QTreeWidgetItem *> topLevel;
     for (Node *node : m_nodes)
         (node->pendingParent ? children[node->pendingParent] : topLevel) << node;
+    // Each sibling list goes in already in order: sorting inside the view afterwards leaves the
+    // view's record of open nodes on the wrong rows.
     for (auto it = children.begin(); it != children.end(); ++it)
-        it.key()->addChildren(it.value());
-    addTopLevelItems(topLevel);
+        it.key()->addChildren(sortedByKey(it.value()));
+    addTopLevelItems(sortedByKey(topLevel));
     collapseAll();
-    sortItems(0, Qt::AscendingOrder);
     updateImages(invisibleRootItem());
 }
 
@@ -283,29 +286,55 @@ void TstDBTree::moveUnder(Node *node, QTreeWidgetItem *target, bool first)
         node->pendingParent = target;
         return;
     }
+    QTreeWidgetItem *from = node->parent() ? node->parent() : invisibleRootItem();
+    QTreeWidgetItem *to = target ? target : invisibleRootItem();
+    relocate(node, to, first ? 0 : std::numeric_limits<int>::max());
+    updateImage(from);
+    updateImage(to);
+}
+
+void TstDBTree::relocate(QTreeWidgetItem *item, QTreeWidgetItem *to, int index)
+{
     // Taking an item out of the view forgets which of its nodes were open.
     QList<QTreeWidgetItem *> expanded;
-    std::function<void(QTreeWidgetItem *)> collect = [&](QTreeWidgetItem *item) {
-        if (item->isExpanded())
-            expanded << item;
-        for (int i = 0; i < item->childCount(); ++i)
-            collect(item->child(i));
+    std::function<void(QTreeWidgetItem *)> collect = [&](QTreeWidgetItem *at) {
+        if (at->isExpanded())
+            expanded << at;
+        for (int i = 0; i < at->childCount(); ++i)
+            collect(at->child(i));
     };
-    collect(node);
+    collect(item);
     // A move is no choice of the user's: the selection stays where it was, without a word.
     QTreeWidgetItem *selected = currentItem();
     const QSignalBlocker quiet(this);
-    QTreeWidgetItem *from = node->parent() ? node->parent() : invisibleRootItem();
-    if (const int at = from->indexOfChild(node); at >= 0)
+    QTreeWidgetItem *from = item->parent() ? item->parent() : invisibleRootItem();
+    if (const int at = from->indexOfChild(item); at >= 0)
         from->takeChild(at);
-    QTreeWidgetItem *to = target ? target : invisibleRootItem();
-    to->insertChild(first ? 0 : to->childCount(), node);
-    for (QTreeWidgetItem *item : expanded)
-        item->setExpanded(true);
+    to->insertChild(std::clamp(index, 0, to->childCount()), item);
+    for (QTreeWidgetItem *open : expanded)
+        open->setExpanded(true);
     if (selected && currentItem() != selected)
         setCurrentItem(selected);
-    updateImage(from);
-    updateImage(to);
+}
+
+QList<QTreeWidgetItem *> TstDBTree::sortedByKey(QList<QTreeWidgetItem *> items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) { return *a < *b; });
+    return items;
+}
+
+void TstDBTree::sortChildren(QTreeWidgetItem *parent)
+{
+    if (!parent)
+        parent = invisibleRootItem();
+    QList<QTreeWidgetItem *> items;
+    for (int i = 0; i < parent->childCount(); ++i)
+        items << parent->child(i);
+    const QList<QTreeWidgetItem *> sorted = sortedByKey(items);
+    for (int i = 0; i < sorted.size(); ++i)
+        if (parent->child(i) != sorted[i])
+            relocate(sorted[i], parent, i);
 }
 
 void TstDBTree::place(Node *node)
@@ -440,16 +469,20 @@ void TstDBTree::AfterPostNode()
     if (!dataSet() || m_displayFields.isEmpty()
         || fieldText(zncDataInfo.KeyField) != m_rememberedKey)
         return;
-    if (remembered) {
-        refresh(remembered);
+    Node *node = remembered;
+    if (node) {
+        refresh(node);
     } else {
-        Node *node = makeNode();
+        node = makeNode();
         (m_root ? m_root : invisibleRootItem())->addChild(node);
         insertIntoList(node);
         place(node);
         adoptOrphans(node);
     }
-    sortItems(0, Qt::AscendingOrder);
+    // Only the lists the change touched can be out of order.
+    sortChildren(node->parent());
+    sortChildren(node);
+    sortChildren(m_root);
 }
 
 void TstDBTree::BeforeDeleteNode()
@@ -461,9 +494,12 @@ void TstDBTree::BeforeDeleteNode()
 
 void TstDBTree::AfterDeleteNode()
 {
-    if (Node *node = std::exchange(m_remembered, nullptr))
+    if (Node *node = std::exchange(m_remembered, nullptr)) {
+        QTreeWidgetItem *parent = node->parent();
         deleteNode(node);
-    sortItems(0, Qt::AscendingOrder);
+        sortChildren(parent);
+    }
+    sortChildren(m_root);
 }
 
 // Finding and going to nodes ---------------------------------------------------------------
@@ -539,8 +575,28 @@ void TstDBTree::mousePressEvent(QMouseEvent *event)
     QTreeWidget::mousePressEvent(event);
 }
 
+void TstDBTree::expandAll()
+{
+    {
+        ScopedValue bulk(m_bulkExpansion, true);
+        QTreeWidget::expandAll();
+    }
+    updateImages(invisibleRootItem());
+}
+
+void TstDBTree::collapseAll()
+{
+    {
+        ScopedValue bulk(m_bulkExpansion, true);
+        QTreeWidget::collapseAll();
+    }
+    updateImages(invisibleRootItem());
+}
+
 void TstDBTree::nodeExpanded(QTreeWidgetItem *node)
 {
+    if (m_bulkExpansion)
+        return;
     if (zncOptions.testFlag(TTreeOption::stMutexExpand) && node->parent()) {
         QTreeWidgetItem *parent = node->parent();
         for (int i = 0; i < parent->childCount(); ++i)
@@ -552,13 +608,15 @@ void TstDBTree::nodeExpanded(QTreeWidgetItem *node)
 
 void TstDBTree::updateImage(QTreeWidgetItem *node)
 {
-    if (!node || node == invisibleRootItem())
+    if (!node || node == invisibleRootItem() || m_bulkExpansion)
         return;
     int image = -1;
     int selectedImage = -1;
     if (m_images.size() > 2) {
-        image = node->isExpanded() ? 0 : node->childCount() > 0 ? 1 : 2;
-        selectedImage = node->childCount() > 0 || node->isExpanded() ? 0 : 3;
+        // The view counts a leaf as open after expandAll; it still looks like a leaf.
+        const bool parent = node->childCount() > 0;
+        image = !parent ? 2 : node->isExpanded() ? 0 : 1;
+        selectedImage = parent ? 0 : 3;
     }
     if (OnGetImageIndex)
         OnGetImageIndex(*this, node, image);

@@ -54,6 +54,11 @@ public:
 
     /// Clears the tree and builds it again from every row of the dataset.
     void Rebuild();
+    /// Opens or closes every node at once. The view reports each node it opens while it lays
+    /// itself out; changing nodes then (closing siblings, new images) spoils that layout, so
+    /// these wait until it is done.
+    void expandAll();
+    void collapseAll();
 
     // Single-node upkeep for the window that edits the rows ---------------------------------
     /// Just before the dataset posts the current row.
@@ -115,8 +120,11 @@ private:
     void releaseChildren(QTreeWidgetItem *node);
     void deleteNode(Node *node);
 
+    /// Moves an item to `index` under `to`, keeping its open nodes and the selection.
+    void relocate(QTreeWidgetItem *item, QTreeWidgetItem *to, int index);
+    static QList<QTreeWidgetItem *> sortedByKey(QList<QTreeWidgetItem *> items);
+    /// Puts the children of `parent` (null: the top level) in key order.
     void sortChildren(QTreeWidgetItem *parent);
-    void sortAll(QTreeWidgetItem *parent);
     void updateImage(QTreeWidgetItem *node);
     void updateImages(QTreeWidgetItem *node);
     void nodeExpanded(QTreeWidgetItem *node);
@@ -133,6 +141,7 @@ private:
     QTreeWidgetItem *m_clicked = nullptr;
     /// While building, nodes are placed on their records, not yet in the view.
     bool m_building = false;
+    bool m_bulkExpansion = false;
 };
 
 } // namespace ko::client

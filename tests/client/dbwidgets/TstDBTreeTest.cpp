@@ -2,6 +2,8 @@
 #include "tests/client/QStringPrinter.h"
 #include "tests/client/dbwidgets/DbWidgetsTestBase.h"
 
+#include <QApplication>
+#include <QSet>
 #include <QSignalSpy>
 
 using namespace ko;
@@ -283,6 +285,32 @@ TEST_F(TstDBTreeTest, OwnerDataTravelsWithTheNode)
     EXPECT_EQ(m_tree->NodeRecord(node("2"))->Data.toString(), "D2");
     EXPECT_EQ(m_tree->NodeRecord(m_tree->RootNode()), nullptr);
     EXPECT_EQ(m_tree->NodeRecord(node("2"))->UpKey, "1");
+}
+
+TEST_F(TstDBTreeTest, OpeningEverythingShowsEveryNodeWithMutualExpansionOn)
+{
+    // Mutual expansion used to close siblings while the view laid itself out for expandAll,
+    // leaving nodes unshown and open marks on leaves.
+    addDepartments({"1:0", "2:1", "3:1", "4:3", "5:3", "6:1", "7:1", "8:1", "9:1", "10:1"});
+    m_tree->zncOptions |= TTreeOption::stMutexExpand;
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    m_tree->setImages({QIcon(pixmap), QIcon(pixmap), QIcon(pixmap), QIcon(pixmap)});
+    m_bm->open();
+    m_tree->resize(300, 400);
+    m_tree->show();
+    m_tree->expandAll();
+    QApplication::processEvents();
+    QSet<int> rowTops;
+    for (int id = 1; id <= 10; ++id) {
+        QTreeWidgetItem *n = node(std::to_string(id).c_str());
+        ASSERT_NE(n, nullptr) << id;
+        const QRect shown = m_tree->visualItemRect(n);
+        EXPECT_FALSE(shown.isEmpty()) << id;
+        rowTops << shown.top();
+        EXPECT_EQ(TstDBTree::ImageIndexOf(n), n->childCount() > 0 ? 0 : 2) << id;
+    }
+    EXPECT_EQ(rowTops.size(), 10) << "each node on its own row";
 }
 
 } // namespace
