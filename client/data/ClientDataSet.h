@@ -173,6 +173,9 @@ public:
 
     /// Sum of a numeric field over the visible rows; Null when no row has a value.
     Value sum(std::string_view fieldName);
+    /// The sums of several numeric fields, as sum() gives each, in one pass over the rows:
+    /// totals of a list read each row once, not once per column.
+    std::vector<Value> sums(const std::vector<std::string> &fieldNames);
 
     /// Reads another visible row through the fields without moving to it: no scroll, no events,
     /// no state change, nothing fetched. While one lives, the fields show row `recNo` (1-based)

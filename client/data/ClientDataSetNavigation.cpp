@@ -265,26 +265,76 @@ void ClientDataSet::setFiltered(bool filtered)
 
 Value ClientDataSet::sum(std::string_view fieldName)
 {
+    return sums({std::string(fieldName)}).at(0);
+}
+
+std::vector<Value> ClientDataSet::sums(const std::vector<std::string> &fieldNames)
+{
     requireOpen();
-    const Field &f = fieldByName(fieldName);
-    if (!f.isNumeric())
-        throw Error("Field '" + f.fieldName() + "' is not numeric: it cannot be summed");
-    fetchAll();
-    bool any = false,
-         integral = f.dataType() != FieldType::Float && f.dataType() != FieldType::Decimal;
-    double total = 0;
-    std::int64_t whole = 0;
-    for (const Record *r : m_view) {
-        const Value v = r->value(std::size_t(f.index()));
-        if (v.isNull() || r == m_buffer.get())
-            continue;
-        any = true;
-        total += v.toDouble();
-        whole += integral ? v.toInt() : 0;
+    struct Total
+    {
+        std::size_t index;
+        bool integral;
+        bool any = false;
+        double total = 0;
+        std::int64_t whole = 0;
+    };
+    std::vector<Total> totals;
+    totals.reserve(fieldNames.size());
+    for (const std::string &name : fieldNames) {
+        const Field &f = fieldByName(name);
+        if (!f.isNumeric())
+            throw Error("Field '" + f.fieldName() + "' is not numeric: it cannot be summed");
+        totals.push_back({std::size_t(f.index()),
+                          f.dataType() != FieldType::Float && f.dataType() != FieldType::Decimal});
     }
-    if (!any)
-        return Value();
-    return integral ? Value(whole) : Value(total);
+    fetchAll();
+    // For several fields each packed row's cells are found once for all of them; one field is
+    // read straight, without passing over the cells after it.
+    CellReader cells;
+    const bool several = totals.size() > 1;
+    const auto add = [&](const Record *r) {
+        if (r == m_buffer.get())
+            return;
+        for (Total &t : totals) {
+            const Value v = several ? cells.value(*r, t.index) : r->value(t.index);
+            if (v.isNull())
+                continue;
+            t.any = true;
+            t.total += v.toDouble();
+            t.whole += t.integral ? v.toInt() : 0;
+        }
+    };
+    // The rows in the order they were stored, which is the order their bytes lie in: a list
+    // sorted by another column would otherwise read its rows all over memory. Without a filter
+    // every stored row that is not deleted is visible; should that not hold, the visible rows
+    // are read in their own order instead.
+    std::size_t seen = 0;
+    if (!m_filtered || !m_events.onFilterRecord) {
+        for (const auto &r : m_records) {
+            if (r->status == UpdateStatus::Deleted)
+                continue;
+            ++seen;
+            add(r.get());
+        }
+    }
+    if (seen != m_view.size()) {
+        for (Total &t : totals)
+            t = Total{t.index, t.integral};
+        for (const Record *r : m_view)
+            add(r);
+    }
+    std::vector<Value> out;
+    out.reserve(totals.size());
+    for (const Total &t : totals) {
+        if (!t.any)
+            out.emplace_back();
+        else if (t.integral)
+            out.emplace_back(t.whole);
+        else
+            out.emplace_back(t.total);
+    }
+    return out;
 }
 
 } // namespace ko::client

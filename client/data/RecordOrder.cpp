@@ -3,11 +3,16 @@
 #include "client/data/Record.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ko::client {
 
 namespace {
+
+/// ASCII letters folded to lower case; other bytes (UTF-8 sequences included) stay as they are.
+inline unsigned char foldAscii(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
 
 int compareText(std::string_view a, std::string_view b, bool caseInsensitive)
 {
@@ -16,8 +21,11 @@ int compareText(std::string_view a, std::string_view b, bool caseInsensitive)
         unsigned char x = static_cast<unsigned char>(a[i]);
         unsigned char y = static_cast<unsigned char>(b[i]);
         if (caseInsensitive) {
-            x = static_cast<unsigned char>(std::tolower(x));
-            y = static_cast<unsigned char>(std::tolower(y));
+            // Folded here rather than by std::tolower, which consults the locale for every byte
+            // (sorting a long list spends its time there) and, under a single-byte locale, would
+            // fold bytes of UTF-8 sequences too.
+            x = foldAscii(x);
+            y = foldAscii(y);
         }
         if (x != y)
             return x < y ? -1 : 1;

@@ -574,6 +574,7 @@ QString TfrmComJbzl::TotalsText()
     QString text = "总记录数 : " + QString::number(ds.recordCount());
     const QString wanted = TotalFields.toUpper();
     const QStringList names = wanted.split(';', Qt::SkipEmptyParts);
+    std::vector<std::pair<QString, const Field *>> summed; // title and field
     for (DbGridColumn *c : DBGrid1->visibleColumns()) {
         const Field *field = c->field();
         if (!field || field->isCalculated() || !field->isNumeric() || DBGrid1->shownWidth(*c) <= 0)
@@ -583,8 +584,15 @@ QString TfrmComJbzl::TotalsText()
         const QString name = QString::fromStdString(field->fieldName()).toUpper();
         if (wanted != ";" && !names.contains(name))
             continue;
-        text += "\r\n\r\n" + c->title() + " : " + formatSum(*field, ds.sum(field->fieldName()));
+        summed.emplace_back(c->title(), field);
     }
+    std::vector<std::string> fieldNames;
+    for (const auto &s : summed)
+        fieldNames.push_back(s.second->fieldName());
+    // One pass over the rows for every column summed.
+    const std::vector<Value> sums = ds.sums(fieldNames);
+    for (std::size_t i = 0; i < summed.size(); ++i)
+        text += "\r\n\r\n" + summed[i].first + " : " + formatSum(*summed[i].second, sums[i]);
     return text;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 using namespace ko;
 using namespace ko::client;
 
@@ -67,6 +69,72 @@ TEST_F(DataSetViewTest, BookmarksSurviveSortingAndFiltering)
     EXPECT_EQ(m_kh->recordCount(), 4);
     EXPECT_TRUE(m_kh->locate("DQID;MC", {Value(3), Value("Alpha")}));
     EXPECT_FALSE(m_kh->locate("MC", {Value("alpha")})) << "case counts unless told otherwise";
+}
+
+TEST_F(DataSetViewTest, SumsOfSeveralFieldsCountTheVisibleRowsAsSumDoes)
+{
+    // Rows: ID 1..4, DQID 2,3,2,3, QCJE 10,20,30,null.
+    struct Case
+    {
+        const char *what;
+        std::function<void(ClientDataSet &)> setUp;
+        std::vector<std::string> expected; // ID, DQID, QCJE
+    };
+    const Case cases[] = {
+            {"all rows", [](ClientDataSet &) {}, {"10", "10", "60"}},
+            {"sorted by another column",
+             [](ClientDataSet &ds) { ds.setIndexFieldNames("MC"); },
+             {"10", "10", "60"}},
+            {"a delete pending",
+             [](ClientDataSet &ds) {
+                 ASSERT_TRUE(ds.locate("ID", {Value(2)}));
+                 ds.deleteRecord();
+             },
+             {"8", "7", "40"}},
+            {"a change pending",
+             [](ClientDataSet &ds) {
+                 ASSERT_TRUE(ds.locate("ID", {Value(4)}));
+                 ds.edit();
+                 ds.fieldByName("QCJE").setAsFloat(2.5);
+                 ds.post();
+             },
+             {"10", "10", "62.5"}},
+            {"a row being inserted",
+             [](ClientDataSet &ds) {
+                 ds.append();
+                 ds.fieldByName("ID").setAsInteger(9);
+                 ds.fieldByName("QCJE").setAsFloat(100);
+             },
+             {"10", "10", "60"}},
+            {"filtered",
+             [](ClientDataSet &ds) {
+                 ds.events().onFilterRecord
+                         = [](ClientDataSet &d) { return d.fieldByName("DQID").asInteger() == 3; };
+                 ds.setFiltered(true);
+             },
+             {"6", "6", "20"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_kh->close();
+        m_kh->events() = {};
+        m_kh->setIndexFieldNames("");
+        m_kh->setFiltered(false);
+        m_kh->open();
+        c.setUp(*m_kh);
+        const std::vector<Value> sums = m_kh->sums({"ID", "DQID", "QCJE"});
+        ASSERT_EQ(sums.size(), 3u);
+        const char *names[] = {"ID", "DQID", "QCJE"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(sums[i].toText(), c.expected[i]) << names[i];
+            EXPECT_EQ(m_kh->sum(names[i]).toText(), c.expected[i]) << names[i];
+        }
+        if (m_kh->editing())
+            m_kh->cancel();
+    }
+    EXPECT_TRUE(m_kh->sums({"QCJE", "ID"}).at(0).isDouble());
+    EXPECT_TRUE(m_kh->sums({"QCJE", "ID"}).at(1).isInt());
+    EXPECT_THROW(m_kh->sums({"ID", "MC"}), Error) << "a text column has no sum";
 }
 
 TEST_F(DataSetViewTest, InsertGoesBeforeTheCurrentRowAndAppendAfterTheLast)
