@@ -1,6 +1,7 @@
 #include "client/forms/FindPublic.h"
 
 #include "client/data/ClientDataSet.h"
+#include "client/data/ControlsSuspended.h"
 #include "client/dbwidgets/DbGrid.h"
 #include "client/dbwidgets/DbGridColumn.h"
 #include "client/forms/RecordSearch.h"
@@ -22,24 +23,6 @@ namespace {
 constexpr int FormWidth = 426;
 constexpr int FormHeight = 149;
 enum Direction { AllRows, DownFromCurrent };
-
-/// Keeps the dataset's controls from following the search row by row; resumed however the
-/// search ends.
-class ControlsSuspended
-{
-public:
-    explicit ControlsSuspended(ClientDataSet &dataSet)
-        : m_dataSet(dataSet)
-    {
-        m_dataSet.disableControls();
-    }
-    ~ControlsSuspended() { m_dataSet.enableControls(); }
-    ControlsSuspended(const ControlsSuspended &) = delete;
-    ControlsSuspended &operator=(const ControlsSuspended &) = delete;
-
-private:
-    ClientDataSet &m_dataSet;
-};
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
 {
