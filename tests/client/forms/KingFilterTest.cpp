@@ -622,6 +622,30 @@ TEST_F(KingFilterTest, FilterOutlivesTheDialogTheComponentAndTheWindow)
     EXPECT_THROW(filter.ShowFilter(), Error);
 }
 
+TEST_F(KingFilterTest, FilterFollowsTheFieldsWhenTheDataSetIsOpenedOnOtherColumns)
+{
+    ASSERT_EQ(filterBy({{And, "XM", Op::Equal, "李四"}, {Or, "F3", Op::Greater, "1000"}}),
+              (Ids{2, 3}));
+    struct Case
+    {
+        const char *query;
+        Ids expected;
+    };
+    const Case cases[] = {
+            {"select XM,F3,ID from YG order by ID", {2, 3}}, // the fields moved
+            {"select ID,XM from YG order by ID", {2}},       // F3 is gone: that line fails
+            {"select ID,BH from YG order by ID", {}},        // both are gone
+            {"select ID,XM,BH,F3 from YG order by ID", {2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query);
+        m_ds->close();
+        m_ds->setCommandText(c.query);
+        EXPECT_NO_THROW(m_ds->open());
+        EXPECT_EQ(shown(*m_ds), c.expected);
+    }
+}
+
 TEST_F(KingFilterTest, BindingAnotherDataSetGivesTheFirstItsOwnFilterBack)
 {
     m_ds->events().onFilterRecord
