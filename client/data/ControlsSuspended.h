@@ -4,8 +4,8 @@
 
 namespace ko::client {
 
-/// Keeps a dataset's controls from following it row by row for the length of a scope; they are
-/// resumed however the scope ends.
+/// Keeps a dataset's controls from following it row by row while code walks its rows; they are
+/// resumed however the walk ends (the last resume tells them once that the rows changed).
 class ControlsSuspended
 {
 public:
