@@ -6,7 +6,8 @@
 // every value of the rows it returns by its type. The SQLite side gets no ORDER BY, so that it
 // may scan the table in its own order: the harder reference. The two sides take turns, several
 // runs each, and their medians are compared; both must keep the same number of rows. A second
-// figure times 确定 to the grid painting the filtered rows.
+// figure times 确定 to the grid painting the filtered rows; a third reference has SQLite only
+// count the rows that pass, reading none of their values.
 // Run: scripts/build.sh release && QT_QPA_PLATFORM=offscreen
 // build/release/bench/ko_filter_bench   Usage: ko_filter_bench [customers] [runs]
 
@@ -57,15 +58,19 @@ const std::vector<FilterCondition> Conditions = {
         {FilterLink::Or, "MC", FilterOperator::Contains, "商贸12"},
 };
 
+const char *const SqliteCount
+        = "select count(*) from (KH K left outer join DQ D on K.DQID=D.ID) left outer join VIP V "
+          "on K.LevelID=V.id where ((K.QCJE > 1500 and K.DQID <> 3) or instr(K.MC, '商贸12') > 0)";
+
 /// The query through the C API, every value of every row returned read by its stored type.
-double sqliteScan(const std::string &file, int &rows)
+double sqliteScan(const std::string &file, int &rows, const char *query = SqliteQuery)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     jet::prepareJetConnection(db);
     sqlite3_stmt *st = nullptr;
     const auto start = Clock::now();
-    if (sqlite3_prepare_v2(db, SqliteQuery, -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, query, -1, &st, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
     rows = 0;
     double numbers = 0;
@@ -163,10 +168,12 @@ int main(int argc, char **argv)
         std::printf("%d customers held by the client; %d of them pass the conditions\n",
                     kh.loadedRecordCount(), sqliteRows);
 
-        std::vector<double> filters, paints, scans;
+        std::vector<double> filters, paints, scans, counts;
         bool sameRows = true;
         for (int run = 0; run < runs; ++run) {
             scans.push_back(sqliteScan(file, sqliteRows) * 1000);
+            int counted = 0;
+            counts.push_back(sqliteScan(file, counted, SqliteCount) * 1000);
             filters.push_back(clientFilter(kh) * 1000);
             sameRows = sameRows && kh.loadedVisibleCount() == sqliteRows;
 
@@ -189,6 +196,8 @@ int main(int argc, char **argv)
         std::printf("  SQLite, same WHERE, values read by type: %s\n",
                     summary(scans, "ms", 1).c_str());
         std::printf("  ratio client / SQLite: %.2f (goal <= 1)\n", filter / scan);
+        std::printf("  SQLite, same WHERE, rows only counted (no value read): %s; ratio %.2f\n",
+                    summary(counts, "ms", 1).c_str(), filter / median(counts));
         std::printf("  filter on -> grid painted: %s\n", summary(paints, "ms", 1).c_str());
         std::printf("  check: same rows on both sides: %s; message boxes shown: %zu\n",
                     sameRows ? "yes" : "NO", messages.shown().size());

@@ -133,8 +133,13 @@ bool holds(const ClientDataSet &dataSet, const Prepared &p)
         return false;
     switch (p.operand.kind) {
     case Kind::Text: {
-        if (p.op >= FilterOperator::BeginsWith)
-            return testText(p.op, f.asString(), p.operand.text);
+        if (p.op >= FilterOperator::BeginsWith) {
+            // The cell's own text where it is one: no copy for every row.
+            const Value v = f.value();
+            if (v.isText())
+                return testText(p.op, v.text(), p.operand.text);
+            return testText(p.op, v.isBytes() ? v.bytes().data : v.toText(), p.operand.text);
+        }
         const std::string shown = f.displayText();
         const std::string_view t = trimmed(shown);
         if (t == p.operand.text)
