@@ -27,6 +27,7 @@
 #include "tests/support/TempDir.h"
 #include "transport/RemoteConnection.h"
 
+#include <QComboBox>
 #include <QPushButton>
 
 #include <sqlite3.h>
@@ -155,8 +156,13 @@ int main(int argc, char **argv)
         // Once through the dialog, as the user confirms it; the value list of the first column
         // is collected on the way (up to half a second), which is not what is measured.
         MessageScript messages; // any box would be a failure
+        double opened = 0;
+        int offered = 0;
         {
-            ModalFormScript script([](QDialog &form) {
+            const auto start = Clock::now();
+            ModalFormScript script([&](QDialog &form) {
+                opened = seconds(Clock::now() - start);
+                offered = form.findChild<QComboBox *>("cbValue")->count();
                 static_cast<TKingFilter &>(form).setLines(Conditions);
                 form.findChild<QPushButton *>("btOk")->click();
             });
@@ -167,6 +173,9 @@ int main(int argc, char **argv)
         sqliteScan(file, sqliteRows); // warms the page cache
         std::printf("%d customers held by the client; %d of them pass the conditions\n",
                     kh.loadedRecordCount(), sqliteRows);
+        std::printf("过滤 -> dialog on screen, values of the first column collected: %.0f ms "
+                    "(%d values offered)\n",
+                    opened * 1000, offered);
 
         std::vector<double> filters, paints, scans, counts;
         bool sameRows = true;
