@@ -1,5 +1,6 @@
 #include "client/customers/TfrmCustomEdit.h"
 
+#include "client/customers/OpenVipLevel.h"
 #include "client/data/ClientDataSet.h"
 #include "client/data/ScopedValue.h"
 #include "client/dbwidgets/DataSource.h"
@@ -27,7 +28,6 @@ namespace {
 
 /// Who reads this knows why the button does nothing yet.
 constexpr const char *RegionsNotYet = "地区资料窗口尚未提供";
-constexpr const char *LevelsNotYet = "会员等级窗口尚未提供";
 
 /// A caption and its control side by side from `column`; `shown` is what the grid holds when the
 /// control comes with a button beside it.
@@ -136,7 +136,11 @@ void TfrmCustomEdit::buildBasicPage(DataSource &customers)
     RzDBLookupComboBox_Level->setListSource(&Data().dataSource("sVIPLevel"));
     RzDBLookupComboBox_Level->setKeyField("ID");
     RzDBLookupComboBox_Level->setListField("LevelName");
-    btnVipLevel = lookupButton("btnVipLevel", LevelsNotYet);
+    btnVipLevel = lookupButton("btnVipLevel", nullptr);
+    btnVipLevel->setEnabled(true);
+    btnVipLevel->setToolTip("会员等级");
+    connect(btnVipLevel, &QToolButton::clicked, this,
+            guarded(this, &TfrmCustomEdit::btnVipLevelClick));
     RzDBComboBox_PriceLevel = bound(new DbPickList(PriceLevels()), "RzDBComboBox_PriceLevel",
                                     customers, "PriceLevel");
 
@@ -163,6 +167,15 @@ void TfrmCustomEdit::buildBasicPage(DataSource &customers)
 
     connect(RzDBEdit_Name, &QLineEdit::editingFinished, this,
             guarded(this, &TfrmCustomEdit::copyNameToFullName));
+}
+
+void TfrmCustomEdit::btnVipLevelClick()
+{
+    OpenVipLevel("折扣等级");
+    // The list closed the levels when it went; opened again, they offer a level added there.
+    ClientDataSet &levels = Data().dataSet("VIPLevel");
+    levels.close();
+    levels.open();
 }
 
 void TfrmCustomEdit::setBasicTabOrder()

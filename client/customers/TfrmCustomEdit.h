@@ -78,6 +78,7 @@ private:
     void setBasicTabOrder();
     /// 全称 takes the short name when it is left empty.
     void copyNameToFullName();
+    void btnVipLevelClick();
 
     /// Shown with its handlers in place: the edit is the window's.
     bool m_editing = false;

@@ -1,10 +1,10 @@
 #include "client/customers/frmMainUnit.h"
 
+#include "client/basedata/OpenBaseData.h"
 #include "client/customers/CustomerEditWiring.h"
 #include "client/customers/CustomerTree.h"
 #include "client/customers/FollowUpButtons.h"
 #include "client/customers/FollowUpTabs.h"
-#include "client/customers/MainGeometry.h"
 #include "client/customers/MainWindowLayout.h"
 #include "client/customers/Start.h"
 #include "client/data/ClientDataSet.h"
@@ -20,6 +20,7 @@
 #include "client/session/Password.h"
 #include "client/session/ZTManager.h"
 #include "client/session/ZTVersion.h"
+#include "client/widgets/MainGeometry.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/ModalForms.h"
 #include "client/widgets/SlotGuard.h"
@@ -136,6 +137,16 @@ void TfrmMain::connectActions()
     l.onTriggered("menuHelp_About", "", [this] { ShowAbout(); });
     l.onTriggered("menuFile_Password", "", [] { ShowModalForm<TfrmSysPassword>(); });
     l.onTriggered("mnuAcount", "", [] { ShowModalForm<TfrmZTManager>(); });
+    // The tree shows regions and classifications: it follows what their windows changed.
+    l.onTriggered("mnuBase", "btnBase", [this] {
+        OpenPub_ProjectFrm();
+        m_tree->Build();
+    });
+    l.onTriggered("mnuDq", "", [this] {
+        OpenDqFrm();
+        m_tree->Build();
+    });
+    l.onTriggered("mnuBm", "btnBm", [] { OpenDepartFrm(); });
     l.onTriggered("menuFile_Print", "btnPrint",
                   [this] { TGridPrinter::Run(*m_layout->customerGrid, windowTitle(), this); });
     connect(l.btnDelete, &QPushButton::clicked, this, guarded(this, &TfrmMain::DeleteFollowUp));

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <memory>
@@ -291,6 +292,9 @@ void TstDBTree::moveUnder(Node *node, QTreeWidgetItem *target, bool first)
             collect(item->child(i));
     };
     collect(node);
+    // A move is no choice of the user's: the selection stays where it was, without a word.
+    QTreeWidgetItem *selected = currentItem();
+    const QSignalBlocker quiet(this);
     QTreeWidgetItem *from = node->parent() ? node->parent() : invisibleRootItem();
     if (const int at = from->indexOfChild(node); at >= 0)
         from->takeChild(at);
@@ -298,6 +302,8 @@ void TstDBTree::moveUnder(Node *node, QTreeWidgetItem *target, bool first)
     to->insertChild(first ? 0 : to->childCount(), node);
     for (QTreeWidgetItem *item : expanded)
         item->setExpanded(true);
+    if (selected && currentItem() != selected)
+        setCurrentItem(selected);
     updateImage(from);
     updateImage(to);
 }
@@ -341,14 +347,18 @@ bool TstDBTree::placementAllowed(const QString &key, const QString &parentKey) c
 
 void TstDBTree::refresh(Node *node)
 {
+    // Read the row first: whoever follows the tree's selection may move the dataset as soon
+    // as nodes move.
+    const QString parentKey = fieldText(zncDataInfo.UpKeyField);
+    const QString key = fieldText(zncDataInfo.KeyField);
     node->rec.Data = addData();
     node->setText(0, nodeText());
-    if (const QString parentKey = fieldText(zncDataInfo.UpKeyField); parentKey != node->rec.UpKey) {
+    if (parentKey != node->rec.UpKey) {
         node->rec.UpKey = parentKey;
         removeOrphan(node);
         place(node);
     }
-    if (const QString key = fieldText(zncDataInfo.KeyField); key != node->rec.Key) {
+    if (key != node->rec.Key) {
         removeFromList(node);
         node->rec.Key = key;
         insertIntoList(node);

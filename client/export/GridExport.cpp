@@ -47,10 +47,26 @@ void TGridExport::SetSaveDialog(SaveDialog dialog)
     saveDialog() = dialog ? std::move(dialog) : SaveDialog(fileDialog);
 }
 
+bool TGridExport::AskFileName(QWidget *parent, const QString &proposedName,
+                              const QStringList &filters, QString &fileName, QString &filter)
+{
+    return saveDialog()(parent, proposedName, filters, fileName, filter);
+}
+
+TGridExport::Texts TGridExport::MainWindowTexts()
+{
+    return {"没有数据,不能导出！", "生成文件时发生错误，请确保文件路径正确且没被锁定!！", "错误"};
+}
+
 void TGridExport::Run(DbGrid &grid, const QString &caption, QWidget *parent)
 {
+    Run(grid, caption, parent, MainWindowTexts());
+}
+
+void TGridExport::Run(DbGrid &grid, const QString &caption, QWidget *parent, const Texts &texts)
+{
     if (!hasRows(grid)) {
-        ShowMessageBox("没有数据,不能导出！", "错误", MessageIcon::Error);
+        ShowMessageBox(texts.noRows, texts.caption, MessageIcon::Error);
         return;
     }
     QString fileName;
@@ -60,8 +76,7 @@ void TGridExport::Run(DbGrid &grid, const QString &caption, QWidget *parent)
     const TGridExportFormat::Format format = TGridExportFormat::FromFilter(filter);
     const QString path = TGridExportFormat::WithExtension(fileName, format);
     if (!Write(TGridExportRows::FromGrid(grid), format, path, caption))
-        ShowMessageBox("生成文件时发生错误，请确保文件路径正确且没被锁定!！", "错误",
-                       MessageIcon::Error);
+        ShowMessageBox(texts.writeFailed, texts.caption, MessageIcon::Error);
 }
 
 bool TGridExport::Write(const TGridExportRows &rows, TGridExportFormat::Format format,

@@ -22,7 +22,7 @@ TData &Data()
 TData::TData()
 {
     for (const DataSetDef &def : dataModuleDataSets()) {
-        m_dataSets.push_back(makeDataSet(def.name, def.provider, def.commandText));
+        m_dataSets.push_back(NewDataSet(def.name, def.provider, def.commandText));
         auto source = std::make_unique<DataSource>(m_dataSets.back().get());
         source->setObjectName(QString::fromStdString("s" + std::string(def.name)));
         m_sources.push_back(std::move(source));
@@ -43,9 +43,9 @@ TData::~TData()
     m_dataSets.clear(); // datasets go before the connection they read through
 }
 
-std::unique_ptr<ClientDataSet> TData::makeDataSet(const std::string &name,
-                                                  const std::string &provider,
-                                                  const std::string &commandText)
+std::unique_ptr<ClientDataSet> TData::NewDataSet(const std::string &name,
+                                                 const std::string &provider,
+                                                 const std::string &commandText)
 {
     auto ds = std::make_unique<ClientDataSet>(name);
     ds->setConnection(&m_cn);

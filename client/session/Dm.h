@@ -61,10 +61,12 @@ public:
     ClientDataSet &GetTmpDataSet();
     const std::vector<std::unique_ptr<ClientDataSet>> &pool() const { return m_pool; }
 
-private:
-    std::unique_ptr<ClientDataSet> makeDataSet(const std::string &name, const std::string &provider,
-                                               const std::string &commandText);
+    /// A dataset of a window's own, bound like the module's: this connection, the client's
+    /// packet size and number format, and the reconcile dialog for refused rows.
+    std::unique_ptr<ClientDataSet> NewDataSet(const std::string &name, const std::string &provider,
+                                              const std::string &commandText = {});
 
+private:
     transport::RemoteConnection m_cn;
     transport::RemoteConnection m_cnBb;
     std::vector<std::unique_ptr<ClientDataSet>> m_dataSets;

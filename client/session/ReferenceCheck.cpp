@@ -24,6 +24,8 @@ const char *messageFor(const std::string &kind)
         return "该数据已被引用,不能删除！";
     if (kind == "DEPT")
         return "部门可能被【仓库，员工，用户组】引用,不能删除！";
+    if (kind == "VIPLEVEL")
+        return "会员等级被【客户，会员】引用,不能删除！";
     return "用户组被【用户管理】引用,不能删除！";
 }
 
@@ -40,6 +42,10 @@ std::string referenceQuery(const std::string &kindText, const std::string &key)
         return " select top 1 1 from CK where BMID = " + key + " union "
                + " select top 1 1 from AppUserGroup where bmid = " + key + " union "
                + " select top 1 1 from YG where bmid = " + key;
+    if (kind == "VIPLEVEL")
+        // Customers and members both carry their level in LevelID.
+        return " select top 1 1 from KH where LevelID = " + key + " union "
+               + " select top 1 1 from VIP where LevelID = " + key;
     if (kind == "YHZ")
         // gName holds a user's group names joined by ","; the key must be one of them, whole.
         return " select top 1 1 from AppUser where instr(',' & gName & ',', "

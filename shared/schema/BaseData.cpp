@@ -61,7 +61,8 @@ void defineClassifications(SchemaBuilder &b)
 void defineMembers(SchemaBuilder &b)
 {
     b.table("VIPLevel")
-            .cols("ID int; LevelName text 50; ZK float; MinJF int; MaxJF int")
+            .cols("ID int 编号; LevelName text 50 等级名称; ZK float 折扣; MinJF int 积分区间(小); "
+                  "MaxJF int 积分区间(大)")
             .key({"ID"});
     b.provider("pVipLevel", "VIPLevel", {"select * from vipLevel"});
 

@@ -124,11 +124,18 @@ void BuildTableScript(SqlDataSet &dataSet, const std::string &table,
 {
     if (isScriptSkippedTable(table) || !openTable(dataSet, table))
         return;
+    BuildRowsScript(dataSet, table, lines);
+}
+
+void BuildRowsScript(SqlDataSet &rows, const std::string &table, std::vector<std::string> &lines)
+{
+    if (!rows.isOpen() || rows.isEmpty())
+        return;
     lines.push_back("delete from " + table);
-    const std::string head = insertHead(dataSet, table);
-    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+    const std::string head = insertHead(rows, table);
+    for (rows.first(); !rows.eof(); rows.next()) {
         std::string line = head;
-        appendValues(dataSet, line);
+        appendValues(rows, line);
         lines.push_back(std::move(line));
     }
 }

@@ -27,4 +27,9 @@ bool isScriptSkippedTable(const std::string &table);
 void BuildTableScript(SqlDataSet &dataSet, const std::string &table,
                       std::vector<std::string> &lines);
 
+/// The same statements for the rows an open dataset holds, in its order, instead of the whole
+/// table: "delete from <table>", then one insert per row of `rows` over its fields. Appends
+/// nothing when it holds no row.
+void BuildRowsScript(SqlDataSet &rows, const std::string &table, std::vector<std::string> &lines);
+
 } // namespace ko::sql

@@ -256,11 +256,10 @@ TEST_F(CustomEditTest, TheFirstPageIsWalkedInTheOrderOfTheForm)
                                        "RzDBEdit_CZ", "RzDBEdit_DY", "RzDBEdit_YB", "RzDBEdit_WZ",
                                        "RzDBEdit_DZ", "RzDBCheckBox_ZT", "RzDBLookupComboBox_Level",
                                        "RzDBComboBox_PriceLevel"}));
-        // The buttons beside the look-up lists say why they are off.
-        for (QToolButton *b : {w.btnDq, w.btnVipLevel}) {
-            EXPECT_FALSE(b->isEnabled());
-            EXPECT_FALSE(b->toolTip().isEmpty());
-        }
+        // The region button says why it is off; the level button opens the level list.
+        EXPECT_FALSE(w.btnDq->isEnabled());
+        EXPECT_FALSE(w.btnDq->toolTip().isEmpty());
+        EXPECT_TRUE(w.btnVipLevel->isEnabled());
     }));
 }
 

@@ -1,6 +1,5 @@
 #include "client/customers/CustomerTree.h"
 #include "client/customers/FollowUpTabs.h"
-#include "client/customers/MainGeometry.h"
 #include "client/customers/MainWindowLayout.h"
 #include "client/customers/Start.h"
 #include "client/data/ClientDataSet.h"
@@ -9,6 +8,7 @@
 #include "client/session/ConnectionKeeper.h"
 #include "client/session/NetCardInfo.h"
 #include "client/widgets/ErrorBox.h"
+#include "client/widgets/MainGeometry.h"
 #include "tests/client/customers/MainWindowTestBase.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "client/customers/MainGeometry.h"
+#include "client/widgets/MainGeometry.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
