@@ -294,6 +294,23 @@ void RowCodec::cellOffsets(std::string_view row, std::vector<std::size_t> &offse
     }
 }
 
+void RowCodec::cellOffsetsUpTo(std::string_view row, std::vector<std::size_t> &offsets,
+                               std::size_t index)
+{
+    if (offsets.size() > index)
+        return;
+    const std::size_t start = offsets.empty() ? 0 : offsets.back();
+    if (start > row.size())
+        throw Error("Malformed packet: a cell lies past its row");
+    Reader r(row.substr(start));
+    if (!offsets.empty())
+        skipValue(r); // the last cell known
+    while (offsets.size() <= index && !r.atEnd()) {
+        offsets.push_back(start + r.pos());
+        skipValue(r);
+    }
+}
+
 std::vector<ko::Value> RowCodec::decodeRow(std::string_view row)
 {
     Reader r(row);

@@ -40,6 +40,11 @@ public:
     /// Where each cell of one row's bytes starts (cellAt(row.substr(offset), 0) reads it), into
     /// `offsets`, whose storage is reused.
     static void cellOffsets(std::string_view row, std::vector<std::size_t> &offsets);
+    /// The same for the row's first cells only: extends `offsets` (empty, or as an earlier call
+    /// for the same row left them) until it holds the start of cell `index` or the row ends, so
+    /// that reading an early cell does not pass over the later ones.
+    static void cellOffsetsUpTo(std::string_view row, std::vector<std::size_t> &offsets,
+                                std::size_t index);
     /// Every cell of one row's bytes.
     static std::vector<ko::Value> decodeRow(std::string_view row);
 };

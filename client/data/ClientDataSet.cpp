@@ -621,6 +621,36 @@ ClientDataSet::Peek::~Peek()
     m_dataSet.m_probe = m_previous;
 }
 
+ClientDataSet::Scan::Scan(ClientDataSet &dataSet)
+    : m_dataSet(dataSet)
+    , m_previous(dataSet.m_probe)
+{}
+
+ClientDataSet::Scan::~Scan()
+{
+    m_dataSet.m_probe = m_previous;
+}
+
+bool ClientDataSet::Scan::next()
+{
+    ClientDataSet &ds = m_dataSet;
+    ds.m_probe = m_previous;
+    if (!ds.isOpen())
+        return false;
+    for (;;) {
+        while (m_next < ds.m_records.size()) {
+            Record *r = ds.m_records[m_next++].get();
+            if (r->status != UpdateStatus::Deleted) {
+                ds.m_probe = r;
+                return true;
+            }
+        }
+        // Fetched with the fields on the current row: observers may read them.
+        if (!ds.fetchNextPacket())
+            return false;
+    }
+}
+
 Record *ClientDataSet::current() const
 {
     if (m_probe)

@@ -195,6 +195,26 @@ public:
         bool m_valid = false;
     };
 
+    /// Reads every row the dataset holds, those its filter hides included, through the fields
+    /// without moving to them: in the order of arrival, a deleted row passed over, no scroll, no
+    /// event. When the rows received are used up, next() fetches the next packet, which
+    /// notifies the observers (callers reading a shown dataset disable its controls first).
+    class Scan
+    {
+    public:
+        explicit Scan(ClientDataSet &dataSet);
+        ~Scan();
+        Scan(const Scan &) = delete;
+        Scan &operator=(const Scan &) = delete;
+        /// Shows the next row; false once there is none (the fields then show the current row).
+        bool next();
+
+    private:
+        ClientDataSet &m_dataSet;
+        Record *m_previous;
+        std::size_t m_next = 0;
+    };
+
     // Events and observers --------------------------------------------------------------------
     DataSetEvents &events() { return m_events; }
     const DataSetEvents &events() const { return m_events; }

@@ -1,6 +1,7 @@
 #include "client/data/DisplayFormat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -177,6 +178,23 @@ std::string DisplayFormat::editFormatOf(std::string_view displayFormat)
         if (c != ',')
             out += c;
     return out;
+}
+
+bool DisplayFormat::readNumber(std::string_view text, double &value)
+{
+    std::string plain;
+    for (char c : text)
+        if (c != ',' && c != ' ')
+            plain += c;
+    if (plain.empty())
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    const double v = std::strtod(plain.c_str(), &end);
+    if (*end != 0 || errno == ERANGE || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
 }
 
 } // namespace ko::client

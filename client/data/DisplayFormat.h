@@ -15,6 +15,9 @@ public:
     static std::string formatFloat(std::string_view format, double value);
     /// The edit format the client derives from a display format: without thousands separators.
     static std::string editFormatOf(std::string_view displayFormat);
+    /// Reads a number as such formats show it ("1,050.00", " -3.5"): thousands separators and
+    /// blanks are passed over. False for anything else, an empty text included.
+    static bool readNumber(std::string_view text, double &value);
 };
 
 } // namespace ko::client

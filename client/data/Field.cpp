@@ -4,9 +4,7 @@
 #include "client/data/DisplayFormat.h"
 #include "shared/Error.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 
 namespace ko::client {
 
@@ -18,22 +16,10 @@ bool isIntegerType(FieldType type)
            || type == FieldType::AutoNumber;
 }
 
-std::string withoutGrouping(const std::string &text)
-{
-    std::string out;
-    for (char c : text)
-        if (c != ',' && c != ' ')
-            out += c;
-    return out;
-}
-
 double parseNumber(const std::string &name, const std::string &text)
 {
-    const std::string plain = withoutGrouping(text);
-    char *end = nullptr;
-    errno = 0;
-    const double v = std::strtod(plain.c_str(), &end);
-    if (plain.empty() || *end != 0 || errno == ERANGE || !std::isfinite(v))
+    double v = 0;
+    if (!DisplayFormat::readNumber(text, v))
         throw Error("'" + text + "' is not a valid number for field '" + name + "'");
     return v;
 }

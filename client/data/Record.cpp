@@ -57,12 +57,14 @@ Value CellReader::value(const Record &record, std::size_t index)
     if (!record.isPacked())
         return record.values[index];
     const std::string_view row = record.packed;
-    if (row.data() != m_row || row.size() != m_size) {
-        m_row = nullptr; // a row that fails to read must not count as known
-        wire::RowCodec::cellOffsets(row, m_offsets);
-        m_row = row.data();
-        m_size = row.size();
-    }
+    if (row.data() != m_row || row.size() != m_size)
+        m_offsets.clear();
+    // Only as far as the cell read: a filter or a sort reading one early field of each row
+    // does not pass over the rest of it.
+    m_row = nullptr; // a row that fails to read must not count as known
+    wire::RowCodec::cellOffsetsUpTo(row, m_offsets, index);
+    m_row = row.data();
+    m_size = row.size();
     if (index >= m_offsets.size())
         throw Error("Malformed packet: the row data ends early");
     return wire::RowCodec::cellAt(row.substr(m_offsets[index]), 0);

@@ -84,6 +84,17 @@ TEST(RowCodecTest, RowsKeptEncodedGiveBackEveryCell)
             EXPECT_EQ(RowCodec::cellAt(split[r].substr(offsets[c]), 0), rows[r][c])
                     << r << "," << c;
         }
+        // Only as far as asked, carried on from where an earlier call stopped.
+        struct Step
+        {
+            std::size_t index, known;
+        };
+        std::vector<std::size_t> partial;
+        for (const Step s : {Step{2, 3}, Step{0, 3}, Step{5, 6}, Step{6, 7}, Step{99, 8}}) {
+            RowCodec::cellOffsetsUpTo(split[r], partial, s.index);
+            EXPECT_EQ(partial, std::vector<std::size_t>(offsets.begin(), offsets.begin() + s.known))
+                    << r << " up to " << s.index;
+        }
     }
 }
 
@@ -94,6 +105,10 @@ TEST(RowCodecTest, ReadingPastARowsCellsIsRefused)
     EXPECT_THROW(RowCodec::decodeRow(row.substr(0, row.size() - 1)), ko::Error);
     std::vector<std::size_t> offsets;
     EXPECT_THROW(RowCodec::cellOffsets(row.substr(0, row.size() - 1), offsets), ko::Error);
+    offsets.clear();
+    RowCodec::cellOffsetsUpTo(row.substr(0, row.size() - 1), offsets, 0);
+    EXPECT_EQ(offsets, std::vector<std::size_t>{0}) << "the first cell is whole";
+    EXPECT_THROW(RowCodec::cellOffsetsUpTo(row.substr(0, row.size() - 1), offsets, 1), ko::Error);
     EXPECT_THROW(RowCodec::cellAt(std::string("\x05\x09"
                                               "ab"),
                                   0),

@@ -65,4 +65,28 @@ TEST(DisplayFormatTest, EditFormatDropsTheThousandsSeparators)
     }
 }
 
+TEST(DisplayFormatTest, ReadsNumbersBackAsTheFormatsShowThem)
+{
+    struct Case
+    {
+        const char *text;
+        bool readable;
+        double value;
+    };
+    const Case cases[] = {
+            {"1,050.00", true, 1050}, {"1,234,567.5", true, 1234567.5},
+            {" -3.5 ", true, -3.5},   {"99", true, 99},
+            {"0", true, 0},           {"", false, 0},
+            {" , ", false, 0},        {"abc", false, 0},
+            {"12abc", false, 0},      {"1e999", false, 0}, // out of range
+            {"nan", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -42;
+        EXPECT_EQ(DisplayFormat::readNumber(c.text, value), c.readable);
+        EXPECT_EQ(value, c.readable ? c.value : -42) << "an unreadable text leaves the value alone";
+    }
+}
+
 } // namespace
