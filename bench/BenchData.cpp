@@ -4,6 +4,7 @@
 #include "tests/support/ServerProcess.h"
 
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -165,6 +166,30 @@ std::size_t heapInUse()
 {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
+}
+
+void readRowTyped(sqlite3_stmt *st, double &numbers, std::size_t &bytes)
+{
+    const int n = sqlite3_column_count(st);
+    for (int c = 0; c < n; ++c) {
+        sqlite3_value *v = sqlite3_column_value(st, c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            numbers += double(sqlite3_value_int64(v));
+            break;
+        case SQLITE_FLOAT:
+            numbers += sqlite3_value_double(v);
+            break;
+        case SQLITE_TEXT:
+            bytes += sqlite3_value_text(v) ? std::size_t(sqlite3_value_bytes(v)) : 0;
+            break;
+        case SQLITE_BLOB:
+            bytes += sqlite3_value_blob(v) ? std::size_t(sqlite3_value_bytes(v)) : 0;
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 } // namespace ko::bench

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace ko::bench {
 
@@ -33,6 +36,10 @@ double seconds(Clock::duration d);
 double median(std::vector<double> values);
 /// "median 1.234 s (min 1.200 s, 5 runs)".
 std::string summary(const std::vector<double> &values, const char *unit, int decimals);
+/// Reads every value of the statement's current row by its stored type, as the server reads
+/// it (one call into the engine per value): numbers added to `numbers`, text and blob sizes to
+/// `bytes`. What the references of the benchmarks do for each row they return.
+void readRowTyped(sqlite3_stmt *statement, double &numbers, std::size_t &bytes);
 /// Heap bytes in use, including blocks the allocator maps on their own.
 std::size_t heapInUse();
 

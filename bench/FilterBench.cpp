@@ -77,26 +77,7 @@ double sqliteScan(const std::string &file, int &rows, const char *query = Sqlite
     double numbers = 0;
     std::size_t bytes = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        const int n = sqlite3_column_count(st);
-        for (int c = 0; c < n; ++c) {
-            sqlite3_value *v = sqlite3_column_value(st, c);
-            switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER:
-                numbers += double(sqlite3_value_int64(v));
-                break;
-            case SQLITE_FLOAT:
-                numbers += sqlite3_value_double(v);
-                break;
-            case SQLITE_TEXT:
-                bytes += sqlite3_value_text(v) ? std::size_t(sqlite3_value_bytes(v)) : 0;
-                break;
-            case SQLITE_BLOB:
-                bytes += sqlite3_value_blob(v) ? std::size_t(sqlite3_value_bytes(v)) : 0;
-                break;
-            default:
-                break;
-            }
-        }
+        readRowTyped(st, numbers, bytes);
         ++rows;
     }
     const double elapsed = seconds(Clock::now() - start);

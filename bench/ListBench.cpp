@@ -100,31 +100,6 @@ public:
         return rows;
     }
 
-    /// Every value of the row read by its stored type.
-    static void readTyped(sqlite3_stmt *st, double &numbers, std::size_t &bytes)
-    {
-        const int n = sqlite3_column_count(st);
-        for (int c = 0; c < n; ++c) {
-            sqlite3_value *v = sqlite3_column_value(st, c);
-            switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER:
-                numbers += double(sqlite3_value_int64(v));
-                break;
-            case SQLITE_FLOAT:
-                numbers += sqlite3_value_double(v);
-                break;
-            case SQLITE_TEXT:
-                bytes += sqlite3_value_text(v) ? std::size_t(sqlite3_value_bytes(v)) : 0;
-                break;
-            case SQLITE_BLOB:
-                bytes += sqlite3_value_blob(v) ? std::size_t(sqlite3_value_bytes(v)) : 0;
-                break;
-            default:
-                break;
-            }
-        }
-    }
-
 private:
     sqlite3 *m_db = nullptr;
 };
@@ -233,8 +208,7 @@ void measure(int customers, int runs)
                 double numbers = 0;
                 std::size_t bytes = 0;
                 s.figures[descending].reference.push_back(timed([&] {
-                    sqlite.run(sql,
-                               [&](sqlite3_stmt *st) { Reference::readTyped(st, numbers, bytes); });
+                    sqlite.run(sql, [&](sqlite3_stmt *st) { readRowTyped(st, numbers, bytes); });
                 }));
                 sqlite.run(sql + " limit 1", [&](sqlite3_stmt *st) {
                     firstBySqlite = std::to_string(sqlite3_column_int64(st, 0));

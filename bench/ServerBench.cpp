@@ -8,6 +8,7 @@
 //  - memory: the server's peak resident memory while 50 sessions each hold an open pKh cursor.
 // Usage: ko_server_bench [customers] [sessions] [runs]
 
+#include "bench/BenchData.h"
 #include "client/data/PackedRows.h"
 #include "db/SqliteEngine.h"
 #include "jet/JetTranslator.h"
@@ -123,29 +124,7 @@ double rawScan(const std::string &file, int &rows, std::size_t &bytes)
     bytes = 0;
     double numbers = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        const int n = sqlite3_column_count(st);
-        for (int c = 0; c < n; ++c) {
-            // One call into the engine per value, the cheapest typed read the C API offers.
-            sqlite3_value *v = sqlite3_column_value(st, c);
-            switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER:
-                numbers += double(sqlite3_value_int64(v));
-                break;
-            case SQLITE_FLOAT:
-                numbers += sqlite3_value_double(v);
-                break;
-            case SQLITE_TEXT: {
-                const unsigned char *t = sqlite3_value_text(v);
-                bytes += t ? std::size_t(sqlite3_value_bytes(v)) : 0;
-                break;
-            }
-            case SQLITE_BLOB:
-                bytes += sqlite3_value_blob(v) ? std::size_t(sqlite3_value_bytes(v)) : 0;
-                break;
-            default:
-                break;
-            }
-        }
+        bench::readRowTyped(st, numbers, bytes);
         ++rows;
     }
     const double elapsed = seconds(Clock::now() - start);

@@ -12,6 +12,7 @@
 #include "client/dbwidgets/DbMemo.h"
 #include "client/dbwidgets/DbNumberEdit.h"
 #include "client/dbwidgets/DbPickList.h"
+#include "client/forms/EditPageLayout.h"
 #include "client/session/Dm.h"
 #include "client/session/TmpQueries.h"
 #include "client/widgets/SlotGuard.h"
@@ -26,37 +27,6 @@
 namespace ko::client {
 
 namespace {
-
-/// Who reads this knows why the button does nothing yet.
-
-/// A caption and its control side by side from `column`; `shown` is what the grid holds when the
-/// control comes with a button beside it.
-QLabel *addRow(QGridLayout &grid, const char *text, QWidget *control, int row, int column,
-               int span = 1, QWidget *shown = nullptr)
-{
-    auto *label = new QLabel(QString::fromUtf8(text));
-    label->setBuddy(control);
-    grid.addWidget(label, row, column);
-    grid.addWidget(shown ? shown : control, row, column + 1, 1, span);
-    return label;
-}
-
-template<typename Control>
-Control *bound(Control *control, const char *name, DataSource &source, const char *field)
-{
-    control->setObjectName(name);
-    control->bind(&source, field);
-    return control;
-}
-
-QGridLayout *pageGrid(QWidget &page)
-{
-    auto *grid = new QGridLayout(&page);
-    grid->setContentsMargins(12, 12, 12, 12);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-    return grid;
-}
 
 /// The small button beside a look-up list, which opens the list's maintenance window.
 QToolButton *lookupButton(const char *name, const char *hint)
@@ -112,52 +82,53 @@ TfrmCustomEdit::TfrmCustomEdit(DataSource &customers, QWidget *parent)
 
 void TfrmCustomEdit::buildBasicPage(DataSource &customers)
 {
-    QGridLayout &grid = *pageGrid(*TabSheet_JBXX);
+    QGridLayout &grid = *editPageGrid(*TabSheet_JBXX);
     RzDBEdit_ID->bind(&customers, "BH");
-    RzDBEdit_Name = bound(new DbEdit, "RzDBEdit_Name", customers, "MC");
-    RzDBEdit_QC = bound(new DbEdit, "RzDBEdit_QC", customers, "QC");
-    RzDBLookupComboBox_DQ = bound(new DbLookupComboBox, "RzDBLookupComboBox_DQ", customers, "DQID");
+    RzDBEdit_Name = boundControl(new DbEdit, "RzDBEdit_Name", customers, "MC");
+    RzDBEdit_QC = boundControl(new DbEdit, "RzDBEdit_QC", customers, "QC");
+    RzDBLookupComboBox_DQ
+            = boundControl(new DbLookupComboBox, "RzDBLookupComboBox_DQ", customers, "DQID");
     RzDBLookupComboBox_DQ->setListSource(&Data().dataSource("sDq"));
     RzDBLookupComboBox_DQ->setKeyField("ID");
     RzDBLookupComboBox_DQ->setListField("MC");
     btnDq = lookupButton("btnDq", "地区资料");
     connect(btnDq, &QToolButton::clicked, this, guarded(this, &TfrmCustomEdit::btnDqClick));
-    RzDBEdit_LXR = bound(new DbEdit, "RzDBEdit_LXR", customers, "LXR");
-    RzDBEdit_DH = bound(new DbEdit, "RzDBEdit_DH", customers, "DH");
-    RzDBEdit_CZ = bound(new DbEdit, "RzDBEdit_CZ", customers, "CZ");
-    RzDBEdit_DY = bound(new DbEdit, "RzDBEdit_DY", customers, "DY");
-    RzDBEdit_YB = bound(new DbEdit, "RzDBEdit_YB", customers, "YB");
-    RzDBEdit_WZ = bound(new DbEdit, "RzDBEdit_WZ", customers, "WZ");
-    RzDBEdit_DZ = bound(new DbEdit, "RzDBEdit_DZ", customers, "DZ");
-    RzDBCheckBox_ZT = bound(new DbCheckBox("非使用中"), "RzDBCheckBox_ZT", customers, "ZT");
+    RzDBEdit_LXR = boundControl(new DbEdit, "RzDBEdit_LXR", customers, "LXR");
+    RzDBEdit_DH = boundControl(new DbEdit, "RzDBEdit_DH", customers, "DH");
+    RzDBEdit_CZ = boundControl(new DbEdit, "RzDBEdit_CZ", customers, "CZ");
+    RzDBEdit_DY = boundControl(new DbEdit, "RzDBEdit_DY", customers, "DY");
+    RzDBEdit_YB = boundControl(new DbEdit, "RzDBEdit_YB", customers, "YB");
+    RzDBEdit_WZ = boundControl(new DbEdit, "RzDBEdit_WZ", customers, "WZ");
+    RzDBEdit_DZ = boundControl(new DbEdit, "RzDBEdit_DZ", customers, "DZ");
+    RzDBCheckBox_ZT = boundControl(new DbCheckBox("非使用中"), "RzDBCheckBox_ZT", customers, "ZT");
     RzDBLookupComboBox_Level
-            = bound(new DbLookupComboBox, "RzDBLookupComboBox_Level", customers, "LevelID");
+            = boundControl(new DbLookupComboBox, "RzDBLookupComboBox_Level", customers, "LevelID");
     RzDBLookupComboBox_Level->setListSource(&Data().dataSource("sVIPLevel"));
     RzDBLookupComboBox_Level->setKeyField("ID");
     RzDBLookupComboBox_Level->setListField("LevelName");
     btnVipLevel = lookupButton("btnVipLevel", "会员等级");
     connect(btnVipLevel, &QToolButton::clicked, this,
             guarded(this, &TfrmCustomEdit::btnVipLevelClick));
-    RzDBComboBox_PriceLevel = bound(new DbPickList(PriceLevels()), "RzDBComboBox_PriceLevel",
-                                    customers, "PriceLevel");
+    RzDBComboBox_PriceLevel = boundControl(new DbPickList(PriceLevels()), "RzDBComboBox_PriceLevel",
+                                           customers, "PriceLevel");
 
     // Two columns of label and box; the long texts take a whole line.
-    addRow(grid, "编号", RzDBEdit_ID, 0, 0);
-    addRow(grid, "简称", RzDBEdit_Name, 0, 2);
-    addRow(grid, "全称", RzDBEdit_QC, 1, 0, 3);
-    addRow(grid, "所属地区", RzDBLookupComboBox_DQ, 2, 0, 1,
-           withButton(RzDBLookupComboBox_DQ, btnDq));
-    addRow(grid, "联系人", RzDBEdit_LXR, 2, 2);
-    addRow(grid, "电话", RzDBEdit_DH, 3, 0);
-    addRow(grid, "传真", RzDBEdit_CZ, 3, 2);
-    addRow(grid, "电子邮箱", RzDBEdit_DY, 4, 0);
-    addRow(grid, "邮编", RzDBEdit_YB, 4, 2);
-    addRow(grid, "网址", RzDBEdit_WZ, 5, 0, 3);
-    addRow(grid, "通讯地址", RzDBEdit_DZ, 6, 0, 3);
+    addCaptionedRow(grid, "编号", RzDBEdit_ID, 0, 0);
+    addCaptionedRow(grid, "简称", RzDBEdit_Name, 0, 2);
+    addCaptionedRow(grid, "全称", RzDBEdit_QC, 1, 0, 3);
+    addCaptionedRow(grid, "所属地区", RzDBLookupComboBox_DQ, 2, 0, 1,
+                    withButton(RzDBLookupComboBox_DQ, btnDq));
+    addCaptionedRow(grid, "联系人", RzDBEdit_LXR, 2, 2);
+    addCaptionedRow(grid, "电话", RzDBEdit_DH, 3, 0);
+    addCaptionedRow(grid, "传真", RzDBEdit_CZ, 3, 2);
+    addCaptionedRow(grid, "电子邮箱", RzDBEdit_DY, 4, 0);
+    addCaptionedRow(grid, "邮编", RzDBEdit_YB, 4, 2);
+    addCaptionedRow(grid, "网址", RzDBEdit_WZ, 5, 0, 3);
+    addCaptionedRow(grid, "通讯地址", RzDBEdit_DZ, 6, 0, 3);
     grid.addWidget(RzDBCheckBox_ZT, 7, 1);
-    addRow(grid, "折扣等级", RzDBLookupComboBox_Level, 8, 0, 1,
-           withButton(RzDBLookupComboBox_Level, btnVipLevel));
-    addRow(grid, "价格等级", RzDBComboBox_PriceLevel, 8, 2);
+    addCaptionedRow(grid, "折扣等级", RzDBLookupComboBox_Level, 8, 0, 1,
+                    withButton(RzDBLookupComboBox_Level, btnVipLevel));
+    addCaptionedRow(grid, "价格等级", RzDBComboBox_PriceLevel, 8, 2);
     grid.setColumnStretch(1, 1);
     grid.setColumnStretch(3, 1);
     grid.setRowStretch(9, 1);
@@ -211,13 +182,13 @@ void TfrmCustomEdit::buildDetailPage(DataSource &customers)
     TabSheet_XXXX = new QWidget;
     TabSheet_XXXX->setObjectName("TabSheet_XXXX");
     RzPageClient->addTab(TabSheet_XXXX, "详细信息");
-    QGridLayout &grid = *pageGrid(*TabSheet_XXXX);
-    KHLY = bound(new DbComboBox, "KHLY", customers, "Laiy");
-    KHZT = bound(new DbComboBox, "KHZT", customers, "Zhuangt");
-    XYDJ = bound(new DbComboBox, "XYDJ", customers, "Xingy");
-    addRow(grid, "客户来源", KHLY, 0, 0);
-    addRow(grid, "客户状态", KHZT, 1, 0);
-    addRow(grid, "信用等级", XYDJ, 2, 0);
+    QGridLayout &grid = *editPageGrid(*TabSheet_XXXX);
+    KHLY = boundControl(new DbComboBox, "KHLY", customers, "Laiy");
+    KHZT = boundControl(new DbComboBox, "KHZT", customers, "Zhuangt");
+    XYDJ = boundControl(new DbComboBox, "XYDJ", customers, "Xingy");
+    addCaptionedRow(grid, "客户来源", KHLY, 0, 0);
+    addCaptionedRow(grid, "客户状态", KHZT, 1, 0);
+    addCaptionedRow(grid, "信用等级", XYDJ, 2, 0);
     grid.setColumnStretch(1, 1);
     grid.setRowStretch(3, 1);
 }
@@ -227,17 +198,17 @@ void TfrmCustomEdit::buildBankPage(DataSource &customers)
     TabSheet_YHXX = new QWidget;
     TabSheet_YHXX->setObjectName("TabSheet_YHXX");
     RzPageClient->addTab(TabSheet_YHXX, "银行信息");
-    QGridLayout &grid = *pageGrid(*TabSheet_YHXX);
-    RzDBEdit_KHYH = bound(new DbEdit, "RzDBEdit_KHYH", customers, "KHYH");
-    RzDBEdit_YHZH = bound(new DbEdit, "RzDBEdit_YHZH", customers, "YHZH");
-    RzDBEdit_NSH = bound(new DbEdit, "RzDBEdit_NSH", customers, "NSH");
-    RzDBEdit_XYED = bound(new DbNumberEdit, "RzDBEdit_XYED", customers, "XYED");
-    RzDBMemo_BZ = bound(new DbMemo, "RzDBMemo_BZ", customers, "BZ");
-    addRow(grid, "开户银行", RzDBEdit_KHYH, 0, 0);
-    addRow(grid, "银行帐号", RzDBEdit_YHZH, 1, 0);
-    addRow(grid, "纳税号", RzDBEdit_NSH, 2, 0);
-    addRow(grid, "信用额度", RzDBEdit_XYED, 3, 0);
-    addRow(grid, "备注", RzDBMemo_BZ, 4, 0)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QGridLayout &grid = *editPageGrid(*TabSheet_YHXX);
+    RzDBEdit_KHYH = boundControl(new DbEdit, "RzDBEdit_KHYH", customers, "KHYH");
+    RzDBEdit_YHZH = boundControl(new DbEdit, "RzDBEdit_YHZH", customers, "YHZH");
+    RzDBEdit_NSH = boundControl(new DbEdit, "RzDBEdit_NSH", customers, "NSH");
+    RzDBEdit_XYED = boundControl(new DbNumberEdit, "RzDBEdit_XYED", customers, "XYED");
+    RzDBMemo_BZ = boundControl(new DbMemo, "RzDBMemo_BZ", customers, "BZ");
+    addCaptionedRow(grid, "开户银行", RzDBEdit_KHYH, 0, 0);
+    addCaptionedRow(grid, "银行帐号", RzDBEdit_YHZH, 1, 0);
+    addCaptionedRow(grid, "纳税号", RzDBEdit_NSH, 2, 0);
+    addCaptionedRow(grid, "信用额度", RzDBEdit_XYED, 3, 0);
+    addCaptionedRow(grid, "备注", RzDBMemo_BZ, 4, 0)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid.setColumnStretch(1, 1);
     grid.setRowStretch(4, 1);
 }

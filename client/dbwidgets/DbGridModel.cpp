@@ -194,21 +194,32 @@ QVariant DbGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows || index.column() >= int(m_fields.size()))
         return {};
+    const Field *f = m_fields[std::size_t(index.column())];
+    const bool yesNo = f && f->dataType() == FieldType::Boolean;
     if (role == Qt::TextAlignmentRole) {
-        const Field *f = m_fields[std::size_t(index.column())];
         const bool number = f && f->isNumeric();
-        return int(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+        return int(Qt::AlignVCenter
+                   | (yesNo    ? Qt::AlignHCenter
+                      : number ? Qt::AlignRight
+                               : Qt::AlignLeft));
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole
+        && !(yesNo && role == Qt::CheckStateRole))
         return {};
     // Called while the view paints: a row that cannot be read shows empty, without a message
     // box that would paint over the painting.
+    QString shown;
     try {
         const QStringList *texts = rowTexts(index.row());
-        return texts ? texts->value(index.column()) : QString();
+        shown = texts ? texts->value(index.column()) : QString();
     } catch (...) {
-        return QString();
+        return role == Qt::CheckStateRole ? QVariant() : QVariant(QString());
     }
+    // A yes/no value without a display rule of its own shows as a tick box, not an English word.
+    const bool plainYesNo = yesNo && (shown == "True" || shown == "False");
+    if (role == Qt::CheckStateRole)
+        return plainYesNo ? QVariant(shown == "True" ? Qt::Checked : Qt::Unchecked) : QVariant();
+    return plainYesNo ? QString() : shown;
 }
 
 QVariant DbGridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,8 +1,10 @@
 #include "client/forms/ListRowsScript.h"
 
 #include "client/data/ClientDataSet.h"
+#include "client/session/TmpQueries.h"
 #include "shared/Error.h"
 #include "shared/schema/SchemaCatalog.h"
+#include "shared/sql/SqlLiterals.h"
 #include "shared/sql/TableScript.h"
 
 namespace ko::client {
@@ -59,6 +61,39 @@ private:
     int m_row = 1;
 };
 
+/// Whether the table has rows the list does not hold (narrowed by data rights, a filter or a
+/// condition).
+bool holdsPartOf(ClientDataSet &dataSet, const std::string &table)
+{
+    const Value stored = GetSqlValue("select count(*) from " + table);
+    return !stored.isNumber() || stored.toInt() != dataSet.loadedVisibleCount();
+}
+
+/// Run elsewhere, "delete from <table>" would also remove the rows this list never showed (and
+/// its user may not see): only the rows written back are deleted, by their key; a table
+/// without a one-column key gets no delete at all.
+void narrowDelete(ClientDataSet &dataSet, const std::string &table, std::string &deleteLine)
+{
+    const schema::TableDef *def = schema::SchemaCatalog::instance().table(table);
+    Field *key = def && def->keyKind == schema::KeyKind::Columns && def->key.size() == 1
+                         ? dataSet.findField(def->key.front())
+                         : nullptr;
+    if (!key) {
+        deleteLine = "-- " + deleteLine + ": left out, the list holds only some of the rows";
+        return;
+    }
+    std::string keys;
+    for (int row = 1; row <= dataSet.loadedVisibleCount(); ++row) {
+        ClientDataSet::Peek peek(dataSet, row);
+        const Value value = key->value();
+        if (value.isNull())
+            continue;
+        keys += (keys.empty() ? "" : ",")
+                + (value.isNumber() ? value.toText() : sql::quoteText(value.toText()));
+    }
+    deleteLine = "delete from " + table + " where " + key->fieldName() + " in (" + keys + ")";
+}
+
 } // namespace
 
 std::vector<std::string> ListRowsScript(ClientDataSet &dataSet, const std::string &table)
@@ -69,6 +104,8 @@ std::vector<std::string> ListRowsScript(ClientDataSet &dataSet, const std::strin
     dataSet.fetchAll();
     HeldRows rows(dataSet, table);
     sql::BuildRowsScript(rows, table, lines);
+    if (!lines.empty() && holdsPartOf(dataSet, table))
+        narrowDelete(dataSet, table, lines.front());
     return lines;
 }
 

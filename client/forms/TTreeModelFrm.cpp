@@ -6,6 +6,7 @@
 #include "client/dbwidgets/DbGrid.h"
 #include "client/dbwidgets/TstDBTree.h"
 #include "client/export/GridExport.h"
+#include "client/forms/TKingFilterDialog.h"
 #include "client/print/GridPrinter.h"
 #include "client/session/NetCardInfo.h"
 #include "client/session/ReferenceCheck.h"

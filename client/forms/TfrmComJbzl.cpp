@@ -12,6 +12,7 @@
 #include "client/export/GridExport.h"
 #include "client/forms/FindPublic.h"
 #include "client/forms/ListRowsScript.h"
+#include "client/forms/TKingFilterDialog.h"
 #include "client/forms/TfrmComEdit.h"
 #include "client/print/GridPrinter.h"
 #include "client/session/Global.h"
@@ -429,7 +430,11 @@ void TfrmComJbzl::dsAfterScroll(ClientDataSet &) {}
 void TfrmComJbzl::sDataChange(Field *) {}
 void TfrmComJbzl::GetSearchModalValue() {}
 void TfrmComJbzl::TreeClick(bool) {}
-void TfrmComJbzl::aAllExecute() {}
+void TfrmComJbzl::aAllExecute()
+{
+    TKingFilterDialog::Execute(*this, *DBGrid1);
+}
+
 void TfrmComJbzl::FormActivate() {}
 void TfrmComJbzl::aSetColumnExecute() {}
 void TfrmComJbzl::aSetSortExecute() {}

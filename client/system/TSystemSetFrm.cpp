@@ -7,6 +7,7 @@
 #include "client/dbwidgets/DbEdit.h"
 #include "client/dbwidgets/DbNumberEdit.h"
 #include "client/dbwidgets/DbPickList.h"
+#include "client/forms/EditPageLayout.h"
 #include "client/session/Dm.h"
 #include "client/session/NetCardInfo.h"
 #include "client/session/TmpQueries.h"
@@ -38,33 +39,6 @@ namespace {
 constexpr const char *AuditedBillsText
         = "重新设置多层审核时，不能有已经审核的单据。请把已经审核的单据全部消审！";
 constexpr const char *SavedText = "修改系统设置后，请关闭软件重新登录！";
-
-template<typename Control>
-Control *bound(Control *control, const char *name, DataSource &source, const char *field)
-{
-    control->setObjectName(name);
-    control->bind(&source, field);
-    return control;
-}
-
-QGridLayout *pageGrid(QWidget &page)
-{
-    auto *grid = new QGridLayout(&page);
-    grid->setContentsMargins(12, 12, 12, 12);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-    return grid;
-}
-
-QLabel *addRow(QGridLayout &grid, const char *text, QWidget *control, int row, int column,
-               int span = 1)
-{
-    auto *label = new QLabel(QString::fromUtf8(text));
-    label->setBuddy(control);
-    grid.addWidget(label, row, column);
-    grid.addWidget(control, row, column + 1, 1, span);
-    return label;
-}
 
 QStringList numbers(int from, int to)
 {
@@ -101,22 +75,23 @@ void TSystemSetFrm::buildBasicPage(DataSource &company)
 {
     RzDBEdit_ID->bind(&company, "fAccountID");
     RzDBEdit_ID->setVisible(false);
-    QGridLayout &grid = *pageGrid(*TabSheet_JBXX);
-    RzDBEdit_CompanyName = bound(new DbEdit, "RzDBEdit_CompanyName", company, "fCompanyName");
-    RzDBEdit_LawMan = bound(new DbEdit, "RzDBEdit_LawMan", company, "fLawMan");
-    RzDBEdit_Address = bound(new DbEdit, "RzDBEdit_Address", company, "fAddress");
+    QGridLayout &grid = *editPageGrid(*TabSheet_JBXX);
+    RzDBEdit_CompanyName
+            = boundControl(new DbEdit, "RzDBEdit_CompanyName", company, "fCompanyName");
+    RzDBEdit_LawMan = boundControl(new DbEdit, "RzDBEdit_LawMan", company, "fLawMan");
+    RzDBEdit_Address = boundControl(new DbEdit, "RzDBEdit_Address", company, "fAddress");
     // The postal code has its home in fWhich, the fax number in fPostCode.
-    RzDBEdit_PostCode = bound(new DbEdit, "RzDBEdit_PostCode", company, "fWhich");
-    RzDBEdit_Tel = bound(new DbEdit, "RzDBEdit_Tel", company, "fTel");
-    RzDBEdit_Fax = bound(new DbEdit, "RzDBEdit_Fax", company, "fPostCode");
-    RzDBEdit_Email = bound(new DbEdit, "RzDBEdit_Email", company, "fEmail");
-    addRow(grid, "企业名称：", RzDBEdit_CompanyName, 0, 0, 3);
-    addRow(grid, "联系人：", RzDBEdit_LawMan, 1, 0);
-    addRow(grid, "邮政编码：", RzDBEdit_PostCode, 1, 2);
-    addRow(grid, "联系地址：", RzDBEdit_Address, 2, 0, 3);
-    addRow(grid, "联系电话：", RzDBEdit_Tel, 3, 0);
-    addRow(grid, "传真：", RzDBEdit_Fax, 3, 2);
-    addRow(grid, "电子信箱：", RzDBEdit_Email, 4, 0, 3);
+    RzDBEdit_PostCode = boundControl(new DbEdit, "RzDBEdit_PostCode", company, "fWhich");
+    RzDBEdit_Tel = boundControl(new DbEdit, "RzDBEdit_Tel", company, "fTel");
+    RzDBEdit_Fax = boundControl(new DbEdit, "RzDBEdit_Fax", company, "fPostCode");
+    RzDBEdit_Email = boundControl(new DbEdit, "RzDBEdit_Email", company, "fEmail");
+    addCaptionedRow(grid, "企业名称：", RzDBEdit_CompanyName, 0, 0, 3);
+    addCaptionedRow(grid, "联系人：", RzDBEdit_LawMan, 1, 0);
+    addCaptionedRow(grid, "邮政编码：", RzDBEdit_PostCode, 1, 2);
+    addCaptionedRow(grid, "联系地址：", RzDBEdit_Address, 2, 0, 3);
+    addCaptionedRow(grid, "联系电话：", RzDBEdit_Tel, 3, 0);
+    addCaptionedRow(grid, "传真：", RzDBEdit_Fax, 3, 2);
+    addCaptionedRow(grid, "电子信箱：", RzDBEdit_Email, 4, 0, 3);
     grid.setColumnStretch(1, 1);
     grid.setColumnStretch(3, 1);
     grid.setRowStretch(5, 1);
@@ -136,24 +111,24 @@ void TSystemSetFrm::buildBillPage(DataSource &company)
     auto *stock = new QGroupBox("影响库存单据设置");
     stock->setObjectName("GroupBox_Stock");
     auto *stockLayout = new QVBoxLayout(stock);
-    RzDBCheckBox_IsOrderKC = bound(new DbCheckBox("销售订单影响库存"), "RzDBCheckBox_IsOrderKC",
-                                   company, "fIsOrderKC");
+    RzDBCheckBox_IsOrderKC = boundControl(new DbCheckBox("销售订单影响库存"),
+                                          "RzDBCheckBox_IsOrderKC", company, "fIsOrderKC");
     stockLayout->addWidget(RzDBCheckBox_IsOrderKC);
     left->addWidget(stock, 0, 0, 1, 3);
 
-    RzDBComboBox_AuditNum = bound(new DbPickList(numbers(1, AuditLevels::MaxLevels)),
-                                  "RzDBComboBox_AuditNum", company, "fAuditNum");
-    addRow(*left, "多层审核", RzDBComboBox_AuditNum, 1, 0);
+    RzDBComboBox_AuditNum = boundControl(new DbPickList(numbers(1, AuditLevels::MaxLevels)),
+                                         "RzDBComboBox_AuditNum", company, "fAuditNum");
+    addCaptionedRow(*left, "多层审核", RzDBComboBox_AuditNum, 1, 0);
     left->addWidget(new QLabel("重审核"), 1, 2);
 
-    RzDBCheckBox_DataRights = bound(new DbCheckBox("启用数据权限"), "RzDBCheckBox_DataRights",
-                                    company, "fBoolean2");
+    RzDBCheckBox_DataRights = boundControl(new DbCheckBox("启用数据权限"),
+                                           "RzDBCheckBox_DataRights", company, "fBoolean2");
     left->addWidget(RzDBCheckBox_DataRights, 2, 0, 1, 3);
-    RzDBEdit_ZK = bound(new DbNumberEdit, "RzDBEdit_ZK", company, "fZK");
-    addRow(*left, "统一折扣", RzDBEdit_ZK, 3, 0);
-    RzDBCheckBox_IsFSCK
-            = bound(new DbCheckBox("不允许负库存"), "RzDBCheckBox_IsFSCK", company, "fIsFSCK");
-    addRow(*left, "出库", RzDBCheckBox_IsFSCK, 4, 0, 2);
+    RzDBEdit_ZK = boundControl(new DbNumberEdit, "RzDBEdit_ZK", company, "fZK");
+    addCaptionedRow(*left, "统一折扣", RzDBEdit_ZK, 3, 0);
+    RzDBCheckBox_IsFSCK = boundControl(new DbCheckBox("不允许负库存"), "RzDBCheckBox_IsFSCK",
+                                       company, "fIsFSCK");
+    addCaptionedRow(*left, "出库", RzDBCheckBox_IsFSCK, 4, 0, 2);
     left->setRowStretch(5, 1);
     left->setColumnStretch(1, 1);
     page->addLayout(left, 2);
@@ -228,7 +203,7 @@ void TSystemSetFrm::buildPrintPage()
         edit->setValidator(PageMargins::NumberValidator(edit));
         MarginEdits[std::size_t(i)] = edit;
         // Two to a line: top and bottom, left and right, header and footer.
-        addRow(*grid, captions[i], edit, i / 2, (i % 2) * 2);
+        addCaptionedRow(*grid, captions[i], edit, i / 2, (i % 2) * 2);
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -252,7 +227,7 @@ void TSystemSetFrm::buildAttributePage(DataSource &company)
     TabSheet_ItemAttributes = new QWidget;
     TabSheet_ItemAttributes->setObjectName("TabSheet_ItemAttributes");
     RzPageClient->addTab(TabSheet_ItemAttributes, "货品属性");
-    QGridLayout &grid = *pageGrid(*TabSheet_ItemAttributes);
+    QGridLayout &grid = *editPageGrid(*TabSheet_ItemAttributes);
     for (int i = 0; i < int(RzDBEdit_HP_SX.size()); ++i) {
         const QString field = QStringLiteral("HP_SX%1").arg(i + 1);
         auto *edit = new DbEdit;

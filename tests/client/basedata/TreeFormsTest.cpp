@@ -289,6 +289,15 @@ TEST_F(TreeFormsTest, TheParentPickerRefusesTheRowsOwnSubtree)
     EXPECT_EQ(parentOf(*form, "2"), "");
 }
 
+TEST_F(TreeFormsTest, FilterAndFindWorkOnTheList)
+{
+    auto form = open<TDepartFrm>();
+    ModalFormScript script([](QDialog &) {});
+    form->acAll->trigger();
+    form->acSearch->trigger();
+    EXPECT_EQ(script.shown(), (std::vector<QString>{"KingFilter", "frmFindPublic"}));
+}
+
 TEST_F(TreeFormsTest, ThePickerWithoutAnOwnRowRefusesTheRoot)
 {
     TSearchItemTypeFrm picker;

@@ -135,6 +135,21 @@ TEST_F(DbGridTest, DisplayTextsComeFromTheFields)
     EXPECT_TRUE(align & Qt::AlignRight) << "numbers are right-aligned";
 }
 
+TEST_F(DbGridTest, YesNoColumnsWithoutARuleShowATickBox)
+{
+    addCustomers(2);
+    exec("update KH set ZT=1 where ID=2");
+    m_kh->open();
+    show();
+    m_grid.addColumn("ZT");
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex at = m_grid.model()->index(row, 0);
+        EXPECT_EQ(at.data(Qt::DisplayRole).toString(), "") << row;
+        EXPECT_EQ(at.data(Qt::CheckStateRole), QVariant(row == 1 ? Qt::Checked : Qt::Unchecked))
+                << row;
+    }
+}
+
 TEST_F(DbGridTest, APacketThatCannotBeReadIsSaidOnceAndTheRowsReceivedStay)
 {
     addCustomers(30);

@@ -564,25 +564,49 @@ TEST_F(ListExportTest, TheSqlTextHoldsOnlyTheRowsOfTheListInItsOrder)
     EXPECT_EQ(m_filters, QStringList{"文本文件(*.txt)"});
     const QStringList written = lines(path("base.txt.txt"));
     ASSERT_EQ(written.size(), 3) << written.join(" | ").toStdString();
-    EXPECT_EQ(written[0], "delete from KH");
+    // Run elsewhere, the script must not remove the customer the list never showed.
+    EXPECT_EQ(written[0], "delete from KH where ID in (41,1)");
     EXPECT_TRUE(written[1].startsWith("insert into KH(ID,")) << written[1].toStdString();
     EXPECT_TRUE(written[1].contains(") Values(41,'0041','丙','丙公司',"))
             << written[1].toStdString();
     EXPECT_TRUE(written[2].contains(") Values(1,'0001','甲','甲公司',"))
             << written[2].toStdString();
-    // The statements recreate the rows: run on the server after removing them, they bring
-    // them back as they were.
+    // The statements recreate the rows as they were and leave the others alone.
     const auto before
             = query("select ID,BH,MC,QC,DQID,XYED,QMJE from KH where ID <> 2 order by ID").rows;
-    exec("delete from KH where ID <> 2");
-    for (int i = 1; i < written.size(); ++i)
-        exec(written[i].toStdString());
+    exec("update KH set MC = 'changed'");
+    for (const QString &statement : written)
+        exec(statement.toStdString());
+    EXPECT_EQ(query("select MC from KH where ID = 2").rows.at(0).at(0).toText(), "changed");
     const auto after
             = query("select ID,BH,MC,QC,DQID,XYED,QMJE from KH where ID <> 2 order by ID").rows;
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t r = 0; r < after.size(); ++r)
         for (std::size_t col = 0; col < after[r].size(); ++col)
             EXPECT_EQ(after[r][col].toText(), before[r][col].toText()) << r << "/" << col;
+}
+
+TEST_F(ListExportTest, TheSqlTextOfAWholeTableEmptiesItFirst)
+{
+    answerSave("all.txt", "文本文件(*.txt)");
+    TestList list("客户资料");
+    list.SqlText = "select * from KH order by ID";
+    run(list, [](TfrmComJbzl &l) { l.pmnText->trigger(); });
+    const QStringList written = lines(path("all.txt.txt"));
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(written[0], "delete from KH");
+}
+
+TEST_F(ListFormTest, FilterOpensTheConditionFilterOverTheGrid)
+{
+    TestList list("客户登记");
+    std::vector<QString> shown;
+    run(list, [&](TfrmComJbzl &l) {
+        ModalFormScript inner([](QDialog &) {});
+        l.aAll->trigger();
+        shown = inner.shown();
+    });
+    EXPECT_EQ(shown, std::vector<QString>{"KingFilter"});
 }
 
 TEST_F(ListFormTest, StatusTabsChooseTheAuditCondition)
