@@ -1,0 +1,79 @@
+#include "client/system/TfrmUserGroupEdit.h"
+
+#include "client/data/ClientDataSet.h"
+#include "client/dbwidgets/DbEdit.h"
+#include "client/dbwidgets/DbLookupComboBox.h"
+#include "client/session/Dm.h"
+
+#include <QLabel>
+
+namespace ko::client {
+
+namespace {
+
+constexpr int LabelLeft = 14;
+constexpr int LabelWidth = 70;
+constexpr int BoxLeft = 88;
+constexpr int BoxWidth = 220;
+
+} // namespace
+
+TfrmUserGroupEdit::TfrmUserGroupEdit(QWidget *parent)
+    : TfrmComEdit(parent)
+{
+    setObjectName("frmUserGroupEdit");
+    FormCaption = "用户组别";
+    TableName = "AppUserGroup";
+    NotNullFields = "gName;bmid";
+    setClientSize(DesignWidth, DesignHeight);
+    DataSource &groups = Data().dataSource("sAppUserGroup");
+    RzDBEdit_ID->bind(&groups, "ID");
+    RzDBEdit_ID->hide();
+    const auto row = [this, &groups](auto *control, const char *name, const char *caption,
+                                     const char *field, int top) {
+        auto *label = new QLabel(QString::fromUtf8(caption), TabSheet_JBXX);
+        label->setGeometry(LabelLeft, top + 3, LabelWidth, 18);
+        control->setParent(TabSheet_JBXX);
+        control->setObjectName(name);
+        control->setGeometry(BoxLeft, top, BoxWidth, 22);
+        control->bind(&groups, field);
+        label->setBuddy(control);
+        return control;
+    };
+    RzDBEdit_Name = row(new DbEdit, "RzDBEdit_Name", "用户组别", "gName", 14);
+    RzDBLookupComboBox_Bm
+            = row(new DbLookupComboBox, "RzDBLookupComboBox_Bm", "所属部门", "bmid", 44);
+    RzDBLookupComboBox_Bm->setListSource(&Data().dataSource("sBm"));
+    RzDBLookupComboBox_Bm->setKeyField("ID");
+    RzDBLookupComboBox_Bm->setListField("MC");
+    setTabOrder(RzDBEdit_Name, RzDBLookupComboBox_Bm);
+}
+
+void TfrmUserGroupEdit::FormShow()
+{
+    ClientDataSet &departments = Data().dataSet("Bm");
+    if (!departments.isOpen())
+        departments.open();
+    TfrmComEdit::FormShow();
+}
+
+void TfrmUserGroupEdit::btnOk_NewClick()
+{
+    TfrmComEdit::btnOk_NewClick();
+    if (result() != Accepted)
+        return;
+    // The department name of the list is joined in by the server's query.
+    ClientDataSet &groups = *EditDataSet;
+    const Value id = groups.fieldByName("ID").value();
+    groups.close();
+    groups.open();
+    groups.locate("ID", {id});
+}
+
+bool OpenUserGroupEdit(const QString &mode, QWidget *parent)
+{
+    TfrmUserGroupEdit form(parent);
+    return form.ShowEdit(mode) == 1;
+}
+
+} // namespace ko::client
