@@ -60,7 +60,7 @@ TfrmSysUserEdit::TfrmSysUserEdit(QWidget *parent)
     RzDBButtonEdit_Group
             = row(new DbButtonEdit, "RzDBButtonEdit_Group", "用户组", "gName", 74).second;
     // Groups are stored as IDs beside the names: only the picker writes both together.
-    RzDBButtonEdit_Group->setReadOnly(true);
+    RzDBButtonEdit_Group->setControlReadOnly(true);
     std::tie(Label_Password, RzDBEdit_Password)
             = row(new DbEdit, "RzDBEdit_Password", "用户密码", "uPassword", 104);
     RzDBEdit_Password->setEchoMode(QLineEdit::Password);
