@@ -55,6 +55,8 @@ void TfrmUserGroupEdit::FormShow()
     if (!departments.isOpen())
         departments.open();
     TfrmComEdit::FormShow();
+    // The group name has no caption of its own; the required-field message names it.
+    EditDataSet->fieldByName("gName").setDisplayLabel("用户组别");
 }
 
 void TfrmUserGroupEdit::btnOk_NewClick()

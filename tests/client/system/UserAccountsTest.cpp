@@ -101,6 +101,15 @@ protected:
         }
     }
 
+    /// Chooses an entry of a drop-down list as a click on it does.
+    static void choose(QComboBox *box, const QString &text)
+    {
+        const int i = box->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+
     /// Checks the groups named in the picker and confirms.
     static void pick(TMultiSelectFrm &p, const QStringList &groups)
     {
@@ -158,9 +167,11 @@ TEST_F(UserAccountsTest, TheAdministratorsRowIsNeitherOpenedNorDeletedInAnyLette
         logIn(login);
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(login) + " " + c.code + " " + std::to_string(int(c.act)));
-            client::MessageScript messages;
             // A Yes would delete, should the refusal not come first.
-            messages.answer(client::MessageAnswer::Yes);
+            client::MessageScript messages([](const client::MessageBoxRequest &r) {
+                return r.buttons == client::MessageButtons::YesNo ? client::MessageAnswer::Yes
+                                                                  : r.defaultAnswer;
+            });
             const auto shown = run([&](TfrmSysUser &l) {
                 select(l, c.code);
                 switch (c.act) {
@@ -277,7 +288,7 @@ TEST_F(UserAccountsTest, ANewUserGetsTheGroupsPickedAndAPasswordOnlyFromTheAdmin
                 EXPECT_TRUE(checkedIn(p).isEmpty());
                 pick(p, {"销售组", "技术组"});
             });
-        EXPECT_EQ(messages.texts(), std::vector<QString>{"'gName'未录入, 请继续录入!"});
+        EXPECT_EQ(messages.texts(), std::vector<QString>{"'用户组'未录入, 请继续录入!"});
         EXPECT_EQ(shownGroups, "销售组,技术组");
         EXPECT_EQ(users().back(), (std::vector<std::string>{"5", "xyz", "李四", c.stored, "(3,5)",
                                                             "销售组,技术组"}));
@@ -442,14 +453,15 @@ TEST_F(UserAccountsTest, TheGroupWindowNeedsANameAndADepartmentAndRefreshesTheGr
         g->btnOk_New->click();
         type(g->RzDBEdit_Name, "财务组");
         g->btnOk_New->click();
-        g->RzDBLookupComboBox_Bm->setCurrentIndex(g->RzDBLookupComboBox_Bm->findText("销售部"));
+        choose(g->RzDBLookupComboBox_Bm, "销售部");
         g->btnOk_New->click();
         EXPECT_FALSE(g->isVisible());
     });
     EXPECT_TRUE(client::OpenUserGroupEdit("A"));
     departments.sort();
     EXPECT_EQ(departments, (QStringList{"总公司", "销售部"}));
-    ASSERT_EQ(messages.texts().size(), 2u);
+    EXPECT_EQ(messages.texts(), (std::vector<QString>{"'用户组别'未录入, 请继续录入!",
+                                                      "'所属部门'未录入, 请继续录入!"}));
     EXPECT_EQ(query("select ID, gName, bmid from AppUserGroup where gName='财务组'").rows.size(),
               1u);
     ASSERT_TRUE(groups.locate("gName", {Value(std::string("财务组"))}));
@@ -462,7 +474,7 @@ TEST_F(UserAccountsTest, TheGroupWindowNeedsANameAndADepartmentAndRefreshesTheGr
         auto *g = qobject_cast<TfrmUserGroupEdit *>(&form);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->RzDBEdit_Name->text(), "销售组");
-        g->RzDBLookupComboBox_Bm->setCurrentIndex(g->RzDBLookupComboBox_Bm->findText("总公司"));
+        choose(g->RzDBLookupComboBox_Bm, "总公司");
         g->btnOk_New->click();
     });
     EXPECT_TRUE(client::OpenUserGroupEdit("M"));
