@@ -63,7 +63,6 @@ TfrmSysUserEdit::TfrmSysUserEdit(QWidget *parent)
     RzDBButtonEdit_Group->setControlReadOnly(true);
     std::tie(Label_Password, RzDBEdit_Password)
             = row(new DbEdit, "RzDBEdit_Password", "用户密码", "uPassword", 104);
-    RzDBEdit_Password->setEchoMode(QLineEdit::Password);
     connect(RzDBButtonEdit_Group, &DbButtonEdit::buttonClicked, this,
             guarded(this, &TfrmSysUserEdit::btnGroupClick));
     setTabOrder(RzDBEdit_Code, RzDBEdit_Name);

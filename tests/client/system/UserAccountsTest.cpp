@@ -319,6 +319,32 @@ TEST_F(UserAccountsTest, ThePickerStartsFromTheRowsGroupsAndRewritesIDsAndNames)
               (std::vector<std::string>{"2", "abc", "张三", "pw1", "(3)", "销售组"}));
 }
 
+TEST_F(UserAccountsTest, AGroupListThatIsNotAllIntegersIsWrittenBackAsOne)
+{
+    // The list goes verbatim into the rights queries: the picker keeps only whole numbers.
+    exec("update AppUser set gID = '(5,1=1) or 1=1' where ID = 2");
+    logIn("SYS");
+    QStringList preselected;
+    std::string written;
+    run(
+            [&](TfrmSysUser &l) {
+                select(l, "abc");
+                l.aModify->trigger();
+            },
+            [&](TfrmSysUserEdit &e) {
+                e.RzDBButtonEdit_Group->button()->click();
+                written = e.EditDataSet->fieldByName("gID").asString();
+                e.btnOk_New->click();
+            },
+            [&](TMultiSelectFrm &p) {
+                preselected = checkedIn(p);
+                p.findChild<QPushButton *>("btnOk")->click();
+            });
+    EXPECT_EQ(preselected, QStringList{"技术组(5)"});
+    EXPECT_EQ(written, "(5)");
+    EXPECT_EQ(users().at(1).at(4), "(5)");
+}
+
 TEST_F(UserAccountsTest, UserCodesAreUniqueWithoutRegardToLetterCase)
 {
     struct Case
