@@ -59,17 +59,24 @@ void TfrmUserGroupEdit::FormShow()
     EditDataSet->fieldByName("gName").setDisplayLabel("用户组别");
 }
 
-void TfrmUserGroupEdit::btnOk_NewClick()
+void TfrmUserGroupEdit::MyAfterApplyUpdates()
 {
-    TfrmComEdit::btnOk_NewClick();
-    if (result() != Accepted)
+    TfrmComEdit::MyAfterApplyUpdates();
+    m_savedID = EditDataSet->fieldByName("ID").value();
+}
+
+void TfrmUserGroupEdit::FormClose()
+{
+    TfrmComEdit::FormClose();
+    if (!m_savedID)
         return;
-    // The department name of the list is joined in by the server's query.
+    // The department name is joined in by the server's query: a group saved here, also one
+    // saved by 新增 before a cancel, is listed with it only after a reread.
     ClientDataSet &groups = *EditDataSet;
-    const Value id = groups.fieldByName("ID").value();
     groups.close();
     groups.open();
-    groups.locate("ID", {id});
+    groups.locate("ID", {*m_savedID});
+    m_savedID.reset();
 }
 
 bool OpenUserGroupEdit(const QString &mode, QWidget *parent)

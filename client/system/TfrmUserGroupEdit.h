@@ -1,6 +1,9 @@
 #pragma once
 
 #include "client/forms/TfrmComEdit.h"
+#include "shared/Value.h"
+
+#include <optional>
 
 namespace ko::client {
 
@@ -20,7 +23,12 @@ public:
 
 protected:
     void FormShow() override;
-    void btnOk_NewClick() override;
+    void FormClose() override;
+    void MyAfterApplyUpdates() override;
+
+private:
+    /// The group saved last, none while nothing was saved.
+    std::optional<Value> m_savedID;
 };
 
 /// Opens the group window modally on the data module's groups in `mode` ("A" add, "M" the

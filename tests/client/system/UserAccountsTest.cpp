@@ -508,6 +508,27 @@ TEST_F(UserAccountsTest, TheGroupWindowNeedsANameAndADepartmentAndRefreshesTheGr
     EXPECT_EQ(groups.fieldByName("mc").asString(), "总公司");
 }
 
+TEST_F(UserAccountsTest, AGroupSavedBeforeACancelIsListedWithItsDepartment)
+{
+    logIn("SYS");
+    client::ClientDataSet &groups = m_data->dataSet("AppUserGroup");
+    groups.open();
+    client::MessageScript messages;
+    client::ModalFormScript script([&](QDialog &form) {
+        auto *g = qobject_cast<TfrmUserGroupEdit *>(&form);
+        ASSERT_NE(g, nullptr);
+        type(g->RzDBEdit_Name, "财务组");
+        choose(g->RzDBLookupComboBox_Bm, "销售部");
+        g->btnInsert_New->click();
+        g->btnCancel_New->click();
+    });
+    EXPECT_FALSE(client::OpenUserGroupEdit("A"));
+    EXPECT_TRUE(messages.texts().empty());
+    ASSERT_TRUE(groups.locate("gName", {Value(std::string("财务组"))}));
+    EXPECT_EQ(groups.fieldByName("mc").asString(), "销售部");
+    EXPECT_EQ(groups.recordCount(), 3);
+}
+
 TEST_F(UserAccountsTest, TheMainWindowsEntryOpensTheUserList)
 {
     openWindow("SYS");
