@@ -15,6 +15,7 @@
 
 #include <QLabel>
 
+#include <tuple>
 #include <utility>
 
 namespace ko::client {
