@@ -20,6 +20,7 @@
 #include "client/session/Password.h"
 #include "client/session/ZTManager.h"
 #include "client/session/ZTVersion.h"
+#include "client/system/OpenSysUser.h"
 #include "client/system/OpenSystemSet.h"
 #include "client/widgets/MainGeometry.h"
 #include "client/widgets/MessageBox.h"
@@ -139,6 +140,7 @@ void TfrmMain::connectActions()
     l.onTriggered("menuFile_Password", "", [] { ShowModalForm<TfrmSysPassword>(); });
     l.onTriggered("mnuAcount", "", [] { ShowModalForm<TfrmZTManager>(); });
     l.onTriggered("mnuSystemSet", "", [this] { OpenSystemSet(this); });
+    l.onTriggered("mnuUser", "", [this] { OpenSysUser(this); });
     // The tree shows regions and classifications: it follows what their windows changed.
     l.onTriggered("mnuBase", "btnBase", [this] {
         OpenPub_ProjectFrm();
