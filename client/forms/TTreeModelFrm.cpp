@@ -495,7 +495,10 @@ void TTreeModelFrm::acSearchExecute()
     m_lastSearch = TfrmFindPublic::Find(*DBGrid1, master(), m_lastSearch);
 }
 
-void TTreeModelFrm::acAllExecute() {}
+void TTreeModelFrm::acAllExecute()
+{
+    TKingFilterDialog::Execute(*this, *DBGrid1);
+}
 
 void TTreeModelFrm::acPrintExecute()
 {

@@ -138,6 +138,7 @@ TEST_F(DbGridTest, DisplayTextsComeFromTheFields)
 TEST_F(DbGridTest, YesNoColumnsWithoutARuleShowATickBox)
 {
     addCustomers(2);
+    exec("update KH set ZT=0 where ID=1");
     exec("update KH set ZT=1 where ID=2");
     m_kh->open();
     show();
@@ -145,8 +146,9 @@ TEST_F(DbGridTest, YesNoColumnsWithoutARuleShowATickBox)
     for (int row = 0; row < 2; ++row) {
         const QModelIndex at = m_grid.model()->index(row, 0);
         EXPECT_EQ(at.data(Qt::DisplayRole).toString(), "") << row;
-        EXPECT_EQ(at.data(Qt::CheckStateRole), QVariant(row == 1 ? Qt::Checked : Qt::Unchecked))
-                << row;
+        const QVariant state = at.data(Qt::CheckStateRole);
+        ASSERT_TRUE(state.isValid()) << row;
+        EXPECT_EQ(state.toInt(), int(row == 1 ? Qt::Checked : Qt::Unchecked)) << row;
     }
 }
 
