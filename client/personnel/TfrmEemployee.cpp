@@ -13,6 +13,7 @@
 #include "client/session/TmpQueries.h"
 #include "client/widgets/MessageBox.h"
 #include "client/widgets/SlotGuard.h"
+#include "shared/schema/SchemaCatalog.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -121,11 +122,27 @@ QString TfrmEemployee::JobFilter(int choice)
     }
 }
 
+QString TfrmEemployee::ListColumns()
+{
+    // Every employee column but the pictures: they are large and the list never shows them.
+    static const QString columns = [] {
+        QString list;
+        const schema::TableDef *yg = schema::SchemaCatalog::instance().table("YG");
+        for (const schema::ColumnDef &c : yg->columns) {
+            if (c.type == FieldType::Blob)
+                continue;
+            list += (list.isEmpty() ? "Y." : ", Y.") + QString::fromStdString(c.name);
+        }
+        return list;
+    }();
+    return columns;
+}
+
 QString TfrmEemployee::ListQuery(const QString &deptTable, const QString &condition)
 {
-    // The photographs live in their own table and never travel with the list.
-    return " select Y.*, C.MC as aBMMC, 'yglb' as aYGLBMC, iif(YWYBZ,'是','否') as aYWYBZ,"
-           " '月薪' as aJSFF, iif(LZ,'是','否') as aLZ from YG Y inner join "
+    return " select " + ListColumns()
+           + ", C.MC as aBMMC, 'yglb' as aYGLBMC, iif(YWYBZ,'是','否') as aYWYBZ,"
+             " '月薪' as aJSFF, iif(LZ,'是','否') as aLZ from YG Y inner join "
            + deptTable + " on Y.BMID = C.ID where 1=1 " + condition + "  order by BH ";
 }
 

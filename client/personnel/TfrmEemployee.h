@@ -28,6 +28,8 @@ public:
 
     void LoadEditForm(const QString &mode) override;
     void OpenDataSet() override;
+    /// The employee columns the list selects: all but the pictures.
+    static QString ListColumns();
     /// The list query with `condition` after the department join.
     static QString ListQuery(const QString &deptTable, const QString &condition);
     /// The condition of the on-job choice (0 全部, 1 在职, 2 离职).
