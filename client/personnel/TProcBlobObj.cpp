@@ -70,8 +70,10 @@ bool TProcBlobObj::Store(const QString &id, const QString &fileName)
                 ("select * from " + TableName + " where ygid = " + id.trimmed()).toStdString());
         pict.open();
         // The old rows and the new one travel in one apply.
-        while (!pict.isEmpty())
+        for (int rows = pict.recordCount(); rows > 0; --rows) {
+            pict.first();
             pict.deleteRecord();
+        }
         pict.append();
         pict.fieldByName("ID").setAsInteger(number);
         pict.fieldByName("pict").setValue(Value(Bytes{bytes.toStdString()}));

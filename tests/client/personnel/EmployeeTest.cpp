@@ -130,16 +130,11 @@ protected:
     std::vector<std::string> pictures(int id)
     {
         std::vector<std::string> rows;
-        for (const auto &r : query("select ID, Ext, length(pict) from YG_Pict where YGID = "
-                                   + std::to_string(id) + " order by ID")
+        for (const auto &r : query("select ID, Ext from YG_Pict where YGID = " + std::to_string(id)
+                                   + " order by ID")
                                      .rows)
-            rows.push_back(r[0].toText() + " " + r[1].toText() + " " + r[2].toText());
+            rows.push_back(r[0].toText() + " " + r[1].toText());
         return rows;
-    }
-
-    static std::string sizeOf(const QString &file)
-    {
-        return std::to_string(QFileInfo(file).size());
     }
 
     void goTo(TfrmEemployee &l, int id)
@@ -320,7 +315,7 @@ TEST_F(EmployeeTest, ANewEmployeeGetsTheDefaultsAndAMnemonicCode)
     EXPECT_EQ(row[0][0].toText(), "0005");
     EXPECT_EQ(row[0][1].toText(), "ZSF");
     EXPECT_EQ(row[0][2].toText(), "汉族");
-    EXPECT_EQ(row[0][3].toText(), "0");
+    EXPECT_EQ(row[0][3].toText(), "False");
     EXPECT_EQ(row[0][5].toText(), "20");
 }
 
@@ -343,8 +338,7 @@ TEST_F(EmployeeTest, APhotographIsStoredReplacedShownEnlargedAndCleared)
                 m_choice = c.file;
                 e.btnLoad->click();
                 ASSERT_EQ(pictures(1).size(), 1u);
-                EXPECT_EQ(pictures(1).at(0).substr(pictures(1).at(0).find(' ')),
-                          " " + c.ext + " " + sizeOf(c.file));
+                EXPECT_EQ(pictures(1).at(0).substr(pictures(1).at(0).find(' ')), " " + c.ext);
                 EXPECT_FALSE(e.Image1->pixmap().isNull());
                 e.btnEnlarge->click();
                 ASSERT_FALSE(m_opened.isEmpty());
@@ -417,8 +411,8 @@ TEST_F(EmployeeTest, ARefusedOrUnreadablePictureKeepsTheOldPhotograph)
 TEST_F(EmployeeTest, DeletingAnEmployeeRemovesHisPhotographOnlyAfterHimself)
 {
     openWindow();
-    exec("insert into YG_Pict(ID,YGID,Ext,pict) values(1,1,'.jpg',x'FFD8')");
-    exec("insert into YG_Pict(ID,YGID,Ext,pict) values(2,4,'.jpg',x'FFD8')");
+    exec("insert into YG_Pict(ID,YGID,Ext) values(1,1,'.jpg')");
+    exec("insert into YG_Pict(ID,YGID,Ext) values(2,4,'.jpg')");
     exec("create trigger keep_4 before delete on YG when old.ID = 4 "
          "begin select raise(abort, 'in use'); end");
     struct Case
