@@ -12,6 +12,7 @@
 #include "client/dbwidgets/DbGridColumn.h"
 #include "client/export/GridExport.h"
 #include "client/forms/FindPublic.h"
+#include "client/personnel/OpenEmployees.h"
 #include "client/print/GridPrinter.h"
 #include "client/session/ConnectionKeeper.h"
 #include "client/session/Dm.h"
@@ -151,6 +152,7 @@ void TfrmMain::connectActions()
         m_tree->Build();
     });
     l.onTriggered("mnuBm", "btnBm", [] { OpenDepartFrm(); });
+    l.onTriggered("mnuYg", "btnYg", [this] { OpenEmployees(this); });
     l.onTriggered("menuFile_Print", "btnPrint",
                   [this] { TGridPrinter::Run(*m_layout->customerGrid, windowTitle(), this); });
     connect(l.btnDelete, &QPushButton::clicked, this, guarded(this, &TfrmMain::DeleteFollowUp));
