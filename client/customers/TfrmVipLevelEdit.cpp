@@ -3,6 +3,7 @@
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DbEdit.h"
 #include "client/dbwidgets/DbNumberEdit.h"
+#include "client/forms/EditPageLayout.h"
 #include "client/session/Dm.h"
 #include "shared/sql/SqlLiterals.h"
 
@@ -12,10 +13,7 @@ namespace ko::client {
 
 namespace {
 
-constexpr int LabelLeft = 14;
-constexpr int LabelWidth = 90;
-constexpr int BoxLeft = 108;
-constexpr int BoxWidth = 200;
+constexpr CaptionedColumns Columns{14, 90, 108, 200};
 
 } // namespace
 
@@ -32,14 +30,9 @@ TfrmVipLevelEdit::TfrmVipLevelEdit(QWidget *parent)
     RzDBEdit_ID->hide();
     const auto row = [this, &levels](auto *control, const char *name, const char *caption,
                                      const char *field, int top) {
-        auto *label = new QLabel(QString::fromUtf8(caption), TabSheet_JBXX);
-        label->setGeometry(LabelLeft, top + 3, LabelWidth, 18);
-        control->setParent(TabSheet_JBXX);
-        control->setObjectName(name);
-        control->setGeometry(BoxLeft, top, BoxWidth, 22);
-        control->bind(&levels, field);
-        label->setBuddy(control);
-        return control;
+        return placeBoundControl(*TabSheet_JBXX, Columns, control, name, caption, levels, field,
+                                 top)
+                .second;
     };
     RzDBEdit_LevelName = row(new DbEdit, "RzDBEdit_LevelName", "等级名称", "LevelName", 14);
     RzDBEdit_ZK = row(new DbNumberEdit, "RzDBEdit_ZK", "折扣", "ZK", 44);

@@ -24,4 +24,15 @@ QLabel *addCaptionedRow(QGridLayout &grid, const char *text, QWidget *control, i
     return label;
 }
 
+QLabel *placeCaptioned(QWidget &page, const CaptionedColumns &columns, QWidget *control,
+                       const char *caption, int top)
+{
+    auto *label = new QLabel(QString::fromUtf8(caption), &page);
+    label->setGeometry(columns.labelLeft, top + 3, columns.labelWidth, 18);
+    control->setParent(&page);
+    control->setGeometry(columns.boxLeft, top, columns.boxWidth, 22);
+    label->setBuddy(control);
+    return label;
+}
+
 } // namespace ko::client

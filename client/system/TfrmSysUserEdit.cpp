@@ -4,6 +4,7 @@
 #include "client/data/ScopedValue.h"
 #include "client/dbwidgets/DbButtonEdit.h"
 #include "client/dbwidgets/DbEdit.h"
+#include "client/forms/EditPageLayout.h"
 #include "client/forms/TProcAllButtonObj.h"
 #include "client/session/Dm.h"
 #include "client/system/TfrmSysUser.h"
@@ -22,10 +23,7 @@ namespace ko::client {
 
 namespace {
 
-constexpr int LabelLeft = 14;
-constexpr int LabelWidth = 70;
-constexpr int BoxLeft = 88;
-constexpr int BoxWidth = 240;
+constexpr CaptionedColumns Columns{14, 70, 88, 240};
 
 QString textOf(const ClientDataSet &ds, const char *field)
 {
@@ -47,14 +45,8 @@ TfrmSysUserEdit::TfrmSysUserEdit(QWidget *parent)
     RzDBEdit_ID->hide();
     const auto row = [this, &users](auto *control, const char *name, const char *caption,
                                     const char *field, int top) {
-        auto *label = new QLabel(QString::fromUtf8(caption), TabSheet_JBXX);
-        label->setGeometry(LabelLeft, top + 3, LabelWidth, 18);
-        control->setParent(TabSheet_JBXX);
-        control->setObjectName(name);
-        control->setGeometry(BoxLeft, top, BoxWidth, 22);
-        control->bind(&users, field);
-        label->setBuddy(control);
-        return std::make_pair(label, control);
+        return placeBoundControl(*TabSheet_JBXX, Columns, control, name, caption, users, field,
+                                 top);
     };
     RzDBEdit_Code = row(new DbEdit, "RzDBEdit_Code", "用户代码", "uCode", 14).second;
     RzDBEdit_Name = row(new DbEdit, "RzDBEdit_Name", "用户名称", "uName", 44).second;

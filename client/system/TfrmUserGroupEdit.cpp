@@ -3,6 +3,7 @@
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DbEdit.h"
 #include "client/dbwidgets/DbLookupComboBox.h"
+#include "client/forms/EditPageLayout.h"
 #include "client/session/Dm.h"
 
 #include <QLabel>
@@ -11,10 +12,7 @@ namespace ko::client {
 
 namespace {
 
-constexpr int LabelLeft = 14;
-constexpr int LabelWidth = 70;
-constexpr int BoxLeft = 88;
-constexpr int BoxWidth = 220;
+constexpr CaptionedColumns Columns{14, 70, 88, 220};
 
 } // namespace
 
@@ -31,14 +29,9 @@ TfrmUserGroupEdit::TfrmUserGroupEdit(QWidget *parent)
     RzDBEdit_ID->hide();
     const auto row = [this, &groups](auto *control, const char *name, const char *caption,
                                      const char *field, int top) {
-        auto *label = new QLabel(QString::fromUtf8(caption), TabSheet_JBXX);
-        label->setGeometry(LabelLeft, top + 3, LabelWidth, 18);
-        control->setParent(TabSheet_JBXX);
-        control->setObjectName(name);
-        control->setGeometry(BoxLeft, top, BoxWidth, 22);
-        control->bind(&groups, field);
-        label->setBuddy(control);
-        return control;
+        return placeBoundControl(*TabSheet_JBXX, Columns, control, name, caption, groups, field,
+                                 top)
+                .second;
     };
     RzDBEdit_Name = row(new DbEdit, "RzDBEdit_Name", "用户组别", "gName", 14);
     RzDBLookupComboBox_Bm
