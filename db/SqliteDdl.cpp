@@ -58,6 +58,8 @@ std::string columnDefinition(const schema::TableDef &table, const schema::Column
         d += " PRIMARY KEY AUTOINCREMENT";
     else if (singleKey)
         d += " NOT NULL PRIMARY KEY"; // two clients numbering the same ID cannot both insert it
+    if (c.type == FieldType::Boolean) // a yes/no is never unknown: Not X and X cover every row
+        d += " NOT NULL DEFAULT 0";
     if (isTextType(c.type)) // files made before keep NOCASE, which folds ASCII letters only
         d += std::string(" COLLATE ") + jet::textCollation;
     if (c.type == FieldType::Text && c.size > 0)

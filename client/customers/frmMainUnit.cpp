@@ -21,6 +21,7 @@
 #include "client/session/Password.h"
 #include "client/session/ZTManager.h"
 #include "client/session/ZTVersion.h"
+#include "client/system/OpenPopedom.h"
 #include "client/system/OpenSysUser.h"
 #include "client/system/OpenSystemSet.h"
 #include "client/widgets/MainGeometry.h"
@@ -89,7 +90,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     ConnectCustomerEdit(*this);
 
     TSystemFunctionRight &rights = Global().SystemFunctionRight();
-    rights.LoadRights(Global().UserCode, "Sys_FuncTree_erp");
+    rights.LoadRights(Global().UserCode, TSystemFunctionRight::FuncTreeTable());
     rights.ApplyMenuRights(*this);
     MainGeometry() = TMainGeometry::Of(*this);
     buildPopGrid();
@@ -142,6 +143,7 @@ void TfrmMain::connectActions()
     l.onTriggered("mnuAcount", "", [] { ShowModalForm<TfrmZTManager>(); });
     l.onTriggered("mnuSystemSet", "", [this] { OpenSystemSet(this); });
     l.onTriggered("mnuUser", "", [this] { OpenSysUser(this); });
+    l.onTriggered("mnuPopedom", "", [this] { OpenPopedom(this); });
     // The tree shows regions and classifications: it follows what their windows changed.
     l.onTriggered("mnuBase", "btnBase", [this] {
         OpenPub_ProjectFrm();

@@ -1,5 +1,6 @@
 #include "client/forms/TfrmComJbzl.h"
 
+#include "client/data/AllOrNothingApply.h"
 #include "client/data/ClientDataSet.h"
 #include "client/data/DataSetEventsStore.h"
 #include "client/data/DisplayFormat.h"
@@ -542,25 +543,16 @@ void TfrmComJbzl::aDelExecute()
     ds.deleteRecord();
     // A refused delete is undone at once: the row comes back and no pending delete is left
     // for the next save of this dataset to send unasked.
-    std::string refusal;
-    int refused = 0;
+    std::optional<std::string> refusal;
     try {
-        ScopedValue<ReconcileErrorEvent> hook(ds.events().onReconcileError,
-                                              [&refusal](ClientDataSet &, const ReconcileError &e) {
-                                                  refusal = e.message;
-                                                  return ReconcileAction::Cancel;
-                                              });
-        refused = ds.applyUpdates(0);
+        refusal = applyAllOrNothing(ds);
     } catch (...) {
-        ds.cancelUpdates();
         SetButton();
         throw;
     }
-    if (refused > 0 && ds.changeCount() > 0)
-        ds.cancelUpdates();
     SetButton();
-    if (refused > 0)
-        ShowMessageBox("该资料不能删除：" + QString::fromStdString(refusal), "资料删除失败",
+    if (refusal)
+        ShowMessageBox("该资料不能删除：" + QString::fromStdString(*refusal), "资料删除失败",
                        MessageIcon::Error);
 }
 

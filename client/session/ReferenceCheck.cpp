@@ -26,7 +26,7 @@ const char *messageFor(const std::string &kind)
         return "部门可能被【仓库，员工，用户组】引用,不能删除！";
     if (kind == "VIPLEVEL")
         return "会员等级被【客户，会员】引用,不能删除！";
-    return "用户组被【用户管理】引用,不能删除！";
+    return "用户组被【用户管理】引用,不能删除！"; // YHZ, YHZID
 }
 
 } // namespace
@@ -46,6 +46,18 @@ std::string referenceQuery(const std::string &kindText, const std::string &key)
         // Customers and members both carry their level in LevelID.
         return " select top 1 1 from KH where LevelID = " + key + " union "
                + " select top 1 1 from VIP where LevelID = " + key;
+    if (kind == "YHZID") {
+        // gID holds a user's group IDs as "(3)" or "(3,5)".
+        if (key.empty() || key.find_first_not_of("0123456789") != std::string::npos)
+            return " select top 1 1 from AppUser where 1=0";
+        const std::string patterns[]
+                = {"(" + key + ")", "(" + key + ",", "," + key + ",", "," + key + ")"};
+        std::string query = " select top 1 1 from AppUser where ";
+        for (const std::string &p : patterns)
+            query += (&p == patterns ? "" : " or ") + std::string("instr(gID, ") + sql::quoteText(p)
+                     + ") > 0";
+        return query;
+    }
     if (kind == "YHZ")
         // gName holds a user's group names joined by ","; the key must be one of them, whole.
         return " select top 1 1 from AppUser where instr(',' & gName & ',', "

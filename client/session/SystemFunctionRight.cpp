@@ -65,6 +65,22 @@ void TSystemFunctionRight::LoadRights(const QString &userCode, const QString &tr
     loadRightObjects(treeTable);
 }
 
+QString TSystemFunctionRight::FuncTreeTable(int editionCode)
+{
+    switch (editionCode) {
+    case 0:
+        return "Sys_FuncTree_office";
+    case 10:
+        return "Sys_FuncTree_zc";
+    case 9:
+        return "Sys_FuncTree_hr";
+    case 7:
+        return "Sys_FuncTree_pos";
+    default:
+        return "Sys_FuncTree_erp";
+    }
+}
+
 void TSystemFunctionRight::loadDeptIDs()
 {
     ClientDataSet &ds = Data().Tmpf();

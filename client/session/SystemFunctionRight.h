@@ -44,6 +44,11 @@ public:
     QString DeptQuery = AllDeptQuery;
     QString DeptTable = AllDeptTable;
 
+    /// The product edition this client is built as; it picks the function tree.
+    static constexpr int EditionCode = 15;
+    /// The function tree table of an edition: office 0, zc 10, hr 9, pos 7, erp any other.
+    static QString FuncTreeTable(int editionCode = EditionCode);
+
     /// Whether `userCode` is the administrator's.
     static bool IsAdministrator(const QString &userCode);
     bool IsAdministrator() const { return IsAdministrator(UserCode); }

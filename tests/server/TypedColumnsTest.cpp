@@ -34,13 +34,15 @@ TEST_F(TypedColumnsTest, PlainSqlCannotStoreAValueOfTheWrongType)
             {"number in a date column", "insert into Crm_LinkMan(id,Birthday) values(3,45000)",
              false},
             {"updated to a text", "update KH set QCJE='lots' where ID=1", false},
+            {"yes/no left unknown", "insert into KH(ID,BH,ZT) values(10,'a',Null)", false},
+            {"yes/no updated to unknown", "update KH set ZT=Null where ID=1", false},
 
             {"numbers and yes/no", "insert into KH(ID,BH,QCJE,ZT,DQID) values(20,'a',12.5,True,3)",
              true},
             {"number written as text", "insert into KH(ID,BH,QCJE,DQID) values(21,'a','7.25','4')",
              true},
-            {"nulls everywhere",
-             "insert into KH(ID,BH,QCJE,ZT,DQID) values(22,Null,Null,Null,Null)", true},
+            {"nulls everywhere but the yes/no",
+             "insert into KH(ID,BH,QCJE,DQID) values(22,Null,Null,Null)", true},
             {"date literal", "insert into Crm_LinkMan(id,Birthday) values(4,#2003-01-02#)", true},
             {"date and time text",
              "insert into Crm_LinkMan(id,Birthday) values(5,'2024-05-01 08:30:15')", true},
@@ -55,14 +57,21 @@ TEST_F(TypedColumnsTest, PlainSqlCannotStoreAValueOfTheWrongType)
             exec(c.statement);
         } catch (const Error &e) {
             stored = false;
-            EXPECT_THAT(e.what(), ::testing::AnyOf(::testing::HasSubstr("CHECK constraint failed"),
-                                                   ::testing::HasSubstr("datatype mismatch")));
+            EXPECT_THAT(e.what(),
+                        ::testing::AnyOf(::testing::HasSubstr("CHECK constraint failed"),
+                                         ::testing::HasSubstr("NOT NULL constraint failed"),
+                                         ::testing::HasSubstr("datatype mismatch")));
         }
         EXPECT_EQ(stored, c.stored);
     }
     // What was refused left nothing behind.
     EXPECT_EQ(query("select count(*) from KH where ID between 10 and 13").rows[0][0].toInt(), 0);
     EXPECT_EQ(query("select QCJE from KH where ID=1").rows[0][0].toDouble(), 5.0);
+    // A yes/no not given is no: "Not ZT" and "ZT" together reach every row.
+    const auto noes = query("select count(*) from KH where Not ZT").rows[0][0].toInt();
+    const auto yeses = query("select count(*) from KH where ZT").rows[0][0].toInt();
+    EXPECT_EQ(noes + yeses, query("select count(*) from KH").rows[0][0].toInt());
+    EXPECT_FALSE(query("select ZT from KH where ID=22").rows[0][0].toBool());
 }
 
 TEST_F(TypedColumnsTest, ValuesStoredThroughPlainSqlReadBackWithTheirTypes)

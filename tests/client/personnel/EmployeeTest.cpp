@@ -61,9 +61,10 @@ protected:
         exec("delete from BM where ID in (10,11,20)");
         for (const char *row : {"10,1,'销售部'", "11,10,'销售一组'", "20,1,'技术部'"})
             exec(std::string("insert into BM(ID,ParentCode,MC) values(") + row + ")");
-        for (const char *row : {"1,'0001','张三',10,0", "2,'0002','李四',11,1",
-                                "3,'0003','王五',20,null", "4,'0004','赵六',20,0"})
+        for (const char *row :
+             {"1,'0001','张三',10,0", "2,'0002','李四',11,1", "4,'0004','赵六',20,0"})
             exec(std::string("insert into YG(ID,BH,XM,BMID,LZ) values(") + row + ")");
+        exec("insert into YG(ID,BH,XM,BMID) values(3,'0003','王五',20)");
         const QString folder = QString::fromStdString(m_dir.path());
         m_jpg = folder + "/face.JPG";
         m_bmp = folder + "/face.bmp";
