@@ -8,6 +8,7 @@
 #include "client/dbwidgets/DbNumberEdit.h"
 #include "client/widgets/MessageScript.h"
 #include "tests/client/dbwidgets/DbWidgetsTestBase.h"
+#include "tests/support/OlderAccountFile.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -238,6 +239,8 @@ TEST_F(DbControlsTest, NumberEditTakesSignsAndPointsAsTypedAndWholeNumbersOnlyWh
 
 TEST_F(DbControlsTest, CheckBoxWritesTheFieldAndShowsNullUnchecked)
 {
+    // Files made before yes/no columns were never unknown may hold a Null there.
+    test::allowUnknownYesNo(test::accountFileOf(m_dir.path()), "KH");
     exec("update KH set ZT=1 where ID=3");
     exec("update KH set ZT=null where ID=2");
     m_kh->refresh();

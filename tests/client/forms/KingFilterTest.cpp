@@ -11,6 +11,7 @@
 #include "client/widgets/ModalFormScript.h"
 #include "shared/Error.h"
 #include "tests/client/QStringPrinter.h"
+#include "tests/support/OlderAccountFile.h"
 #include "tests/support/ServerFixture.h"
 
 #include <QComboBox>
@@ -96,7 +97,9 @@ protected:
              "#1985-06-30#,100,true,#2008-07-01#,100,'abc')");
         exec("insert into YG(ID,BH,XM,CSRQ,JBGZ,LZ,BYRQ,F3,BZ) values(3,'Y3','王五',"
              "#2000-12-31#,1050,false,#2022-07-01 17:45:00#,1050,'xabcx')");
-        exec("insert into YG(ID,BH) values(4,'Y4')");
+        // A file made before yes/no columns were never unknown may hold a Null there.
+        test::allowUnknownYesNo(test::accountFileOf(m_dir.path()), "YG");
+        exec("insert into YG(ID,BH,LZ) values(4,'Y4',Null)");
         exec("insert into YG(ID,BH,XM,CSRQ,JBGZ,LZ,BYRQ,F3,BZ) values(5,'Y5','Abc',"
              "#1990-01-15#,200.5,true,#2010-07-01 08:00:00#,200,'ABC')");
         m_ds = makeDataSet("Yg");
