@@ -35,7 +35,7 @@ namespace ko::client {
 
 namespace {
 
-constexpr int GroupGridWidth = 220;
+constexpr int GroupGridWidth = 240;
 constexpr int FuncTreeWidth = 280;
 
 QString fieldText(const ClientDataSet &ds, const char *name)
@@ -324,6 +324,11 @@ void TfrmPopedom::LoadFuncTree()
         }
         ds.close();
         nestUnderParents(*fcTreeView1, created);
+        // Only functions are stored; a group of functions shows ticked while one of them is,
+        // as ticking keeps it, so that ticking it is never taken for granting its whole branch.
+        for (QTreeWidgetItem *node : created)
+            if (isTicked(*node))
+                propagateTickUp(*node);
     }
     btnApply->setEnabled(false);
     if (fcTreeView1->topLevelItemCount() > 0)
