@@ -16,6 +16,7 @@
 #include "client/system/TfrmPopedom.h"
 #include "client/widgets/ClientApplication.h"
 #include "client/widgets/MessageScript.h"
+#include "db/SqliteEngine.h"
 #include "shared/sql/SqlLiterals.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
@@ -23,8 +24,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QTreeWidget>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -37,32 +36,21 @@ using namespace ko::bench;
 
 namespace {
 
-void run(sqlite3 *db, const std::string &sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string text = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(text);
-    }
-}
-
 /// Adds `extra` functions under 基础资料, granted with all their items to group 1.
 void seedFunctions(const std::string &file, int extra)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    run(db, "begin");
+    // The engine registers the text collation the keys are declared with.
+    db::SqliteEngine engine(db::SqliteOptions{file});
+    std::string script = "begin;";
     for (int i = 1; i <= extra; ++i) {
         const std::string no = "01" + std::to_string(1000 + i);
-        run(db, "insert into Sys_FuncTree_erp values('" + no + "','功能" + std::to_string(i)
-                        + "','01','Base','mnuBench" + std::to_string(i) + "')");
-        run(db, "insert into Sys_GroupFuncRight values('KO',1,'" + no + "','mnuBench"
-                        + std::to_string(i)
-                        + "','Browse,Add,Modify,Delete,Print,Export','2024-01-01')");
+        const std::string object = "mnuBench" + std::to_string(i);
+        script += "insert into Sys_FuncTree_erp values('" + no + "','功能" + std::to_string(i)
+                  + "','01','Base','" + object + "');";
+        script += "insert into Sys_GroupFuncRight values('KO',1,'" + no + "','" + object
+                  + "','Browse,Add,Modify,Delete,Print,Export','2024-01-01');";
     }
-    run(db, "commit");
-    sqlite3_close(db);
+    engine.executeScript(script + "commit;");
 }
 
 struct Figures
