@@ -1,7 +1,8 @@
 // Measures the employee list over 10,000 employees against a real KoServer: the time from
-// opening the list to its grid painting the first rows, once with every employee holding a
-// photograph (a picture row of its own and the old picture column filled as well) and once over
-// the same employees without any. The list never selects a picture, so the two should not differ.
+// opening the list to its grid painting the first rows, with every employee holding a photograph
+// in a picture row of its own (as this client stores them), with the old picture column of the
+// employee row filled as well (as older data may have it), and without any photograph. The list
+// never selects a picture, so none travels with it.
 // Run: scripts/build.sh release && build/release/bench/ko_employee_bench [employees] [runs] [kB]
 
 #include "bench/BenchData.h"
@@ -14,6 +15,7 @@
 #include "client/session/NetCardInfo.h"
 #include "client/widgets/ClientApplication.h"
 #include "client/widgets/MessageScript.h"
+#include "jet/SqliteJetFunctions.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -42,11 +44,15 @@ void run(sqlite3 *db, const std::string &sql)
     }
 }
 
-/// Adds the employees, with a picture of `pictureBytes` each when that is not 0.
-void seedEmployees(const std::string &file, int employees, int pictureBytes)
+/// How the employees' photographs are kept.
+enum class Photos { None, PictureRows, PictureRowsAndOldColumn };
+
+/// Adds the employees, with a picture of `pictureBytes` each as `photos` says.
+void seedEmployees(const std::string &file, int employees, int pictureBytes, Photos photos)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(file.c_str(), &db);
+    jet::registerJetFunctions(db); // the keys' text collation
     run(db, "begin");
     run(db, "delete from YG");
     run(db, "delete from YG_Pict");
@@ -60,6 +66,8 @@ void seedEmployees(const std::string &file, int employees, int pictureBytes)
     sqlite3_stmt *pict = nullptr;
     sqlite3_prepare_v2(db, "insert into YG_Pict(ID,YGID,Ext,pict) values(?,?,'.jpg',?)", -1, &pict,
                        nullptr);
+    if (!yg || !pict)
+        throw std::runtime_error(sqlite3_errmsg(db));
     for (int i = 1; i <= employees; ++i) {
         char bh[16];
         std::snprintf(bh, sizeof bh, "%05d", i);
@@ -67,14 +75,14 @@ void seedEmployees(const std::string &file, int employees, int pictureBytes)
         sqlite3_bind_int(yg, 1, i);
         sqlite3_bind_text(yg, 2, bh, -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(yg, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-        if (pictureBytes > 0)
+        if (photos == Photos::PictureRowsAndOldColumn)
             sqlite3_bind_blob(yg, 4, picture.data(), pictureBytes, SQLITE_STATIC);
         else
             sqlite3_bind_null(yg, 4);
         if (sqlite3_step(yg) != SQLITE_DONE)
             throw std::runtime_error(sqlite3_errmsg(db));
         sqlite3_reset(yg);
-        if (pictureBytes > 0) {
+        if (photos != Photos::None) {
             sqlite3_bind_int(pict, 1, i);
             sqlite3_bind_int(pict, 2, i);
             sqlite3_bind_blob(pict, 3, picture.data(), pictureBytes, SQLITE_STATIC);
@@ -90,11 +98,11 @@ void seedEmployees(const std::string &file, int employees, int pictureBytes)
 }
 
 /// The medians of opening the list until its first rows are painted.
-std::vector<double> firstRows(int employees, int runs, int pictureBytes)
+std::vector<double> firstRows(int employees, int runs, int pictureBytes, Photos photos)
 {
     test::TempDir serverDir;
     BenchData::makeServerFolder(serverDir.path(), 0);
-    seedEmployees(serverDir.path() + "data/001/KoData.mdb", employees, pictureBytes);
+    seedEmployees(serverDir.path() + "data/001/KoData.mdb", employees, pictureBytes, photos);
     test::ServerProcess server(serverDir.path());
     test::TempDir clientHome;
     SetAppHome(QString::fromStdString(clientHome.path()));
@@ -138,13 +146,19 @@ int main(int argc, char **argv)
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const int kilobytes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 40;
     try {
-        const auto with = firstRows(employees, runs, kilobytes * 1024);
-        const auto without = firstRows(employees, runs, 0);
+        const int bytes = kilobytes * 1024;
+        const auto rows = firstRows(employees, runs, bytes, Photos::PictureRows);
+        const auto both = firstRows(employees, runs, bytes, Photos::PictureRowsAndOldColumn);
+        const auto none = firstRows(employees, runs, bytes, Photos::None);
         std::printf("%d employees, time to the first rows shown, %d runs each:\n", employees, runs);
-        std::printf("  with a %d kB photograph each: %s\n", kilobytes,
-                    summary(with, "ms", 1).c_str());
-        std::printf("  without photographs:          %s\n", summary(without, "ms", 1).c_str());
-        std::printf("  with/without %.2f\n", median(with) / median(without));
+        std::printf("  a %d kB photograph each in its own row:   %s\n", kilobytes,
+                    summary(rows, "ms", 1).c_str());
+        std::printf("  … and in the old picture column as well: %s\n",
+                    summary(both, "ms", 1).c_str());
+        std::printf("  without photographs:                     %s\n",
+                    summary(none, "ms", 1).c_str());
+        std::printf("  own rows/none %.2f, old column/none %.2f\n", median(rows) / median(none),
+                    median(both) / median(none));
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "ko_employee_bench: %s\n", e.what());
