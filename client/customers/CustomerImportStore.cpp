@@ -80,7 +80,7 @@ std::string idList(const QList<CustomerImportPlan::Customer> &customers)
     return ids;
 }
 
-void storeCustomers(const CustomerImportPlan &plan)
+void storeCustomers(CustomerImportPlan &plan)
 {
     // Only the customers to update are read (all of them when they are many, rather than a
     // query text of a hundred thousand numbers); new ones need no stored row.
@@ -93,7 +93,7 @@ void storeCustomers(const CustomerImportPlan &plan)
     int recNo = 0;
     for (customers->first(); !customers->eof(); customers->next())
         rowOf.insert(customers->fieldByName("ID").value().toInt(), ++recNo);
-    for (const auto &c : plan.updates) {
+    for (auto &c : plan.updates) {
         const int at = rowOf.value(c.id);
         if (at == 0)
             throw Error(QString("第%1行要更新的客户已被删除，没有导入任何数据。")
@@ -103,12 +103,14 @@ void storeCustomers(const CustomerImportPlan &plan)
         customers->edit();
         setValues(*customers, c.values);
         customers->post();
+        c.values = {};
     }
-    for (const auto &c : plan.additions) {
+    for (auto &c : plan.additions) {
         customers->append();
         customers->fieldByName("ID").setValue(Value(std::int64_t(c.id)));
         setValues(*customers, c.values);
         customers->post();
+        c.values = {};
     }
     customers.applyAll("客户");
 }
@@ -132,7 +134,7 @@ CustomerImportStored CustomerImportStore::Load()
     return stored;
 }
 
-void CustomerImportStore::Apply(const CustomerImportPlan &plan)
+void CustomerImportStore::Apply(CustomerImportPlan plan)
 {
     if (plan.newRegions.isEmpty()) {
         storeCustomers(plan);

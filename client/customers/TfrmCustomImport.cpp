@@ -294,11 +294,12 @@ void TfrmCustomImport::Import()
                        MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return;
+    const QString done = "导入完成。\n" + ReportText(plan);
     {
         WaitCursor busy;
-        CustomerImportStore::Apply(plan);
+        CustomerImportStore::Apply(std::move(plan));
     }
-    ShowMessageBox("导入完成。\n" + ReportText(plan), "信息", MessageIcon::Information);
+    ShowMessageBox(done, "信息", MessageIcon::Information);
     accept();
 }
 

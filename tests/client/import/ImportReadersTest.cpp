@@ -7,6 +7,7 @@
 #include "tests/client/import/ImportFiles.h"
 #include "tests/support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -103,6 +104,27 @@ TEST(XlsxImportReaderTest, FollowsTheWorkbookToItsFirstSheetAndSkipsPhoneticGuid
               "<sst><si><r><t>上</t></r><r><t>海</t></r><rPh><t>シャンハイ</t></rPh></si></sst>"}});
     EXPECT_EQ(shown(client::XlsxImportReader::ReadBytes(file)),
               QStringList({"1:上海|内|||1", "2:2"}));
+}
+
+TEST(XlsxImportReaderTest, TheFuzzerCorpusIsReadOrRefusedCleanly)
+{
+    // The seeds and every input that once broke the reader: each must be read or refused with
+    // ko::Error, nothing else.
+    const QDir corpus(KO_XLSX_CORPUS_DIR);
+    const QStringList names = corpus.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString &name : names) {
+        QFile file(corpus.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        try {
+            client::XlsxImportReader::ReadBytes(file.readAll());
+        } catch (const Error &) {
+        }
+    }
+    QFile seed(corpus.filePath("minimal.xlsx"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown(client::XlsxImportReader::ReadBytes(seed.readAll())),
+              QStringList({"1:编号|简称", "3:||1.5|1"}));
 }
 
 TEST(CsvImportReaderTest, ReadsUtf8AndGb18030WithQuotesAndLineNumbers)
