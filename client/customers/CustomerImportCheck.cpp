@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <cmath>
 #include <optional>
 
 namespace ko::client {
@@ -51,7 +52,9 @@ std::optional<Value> converted(const Fields::Field &field, const QString &text, 
         bool ok = false;
         const double number = digits.toDouble(&ok);
         const bool whole = field.type != FieldType::Float && field.type != FieldType::Decimal;
-        if (!ok || (whole && number != double(std::int64_t(number)))) {
+        // "inf" and "nan" read as numbers too; neither is an amount.
+        ok = ok && std::isfinite(number) && std::abs(number) < 1e15;
+        if (!ok || (whole && number != std::trunc(number))) {
             fault = QString("【%1】“%2”不是%3").arg(field.caption, text, whole ? "整数" : "数字");
             return std::nullopt;
         }

@@ -76,6 +76,7 @@ TEST(CustomerImportCheckTest, RefusesEveryFaultyRowWithItsLineBeforeStoringAny)
             {"", "", " "},                                                 // 12: blank
             {"109", "新辛", "重名"},                                       // 13
             {"110", "新壬", "上海", "2.5", "否"},                          // 14: good
+            {"111", "新癸", "上海", "nan"},                                // 15
     }));
     struct Refused
     {
@@ -93,6 +94,7 @@ TEST(CustomerImportCheckTest, RefusesEveryFaultyRowWithItsLineBeforeStoringAny)
             {10, "【简称】“乙公司”已被编号为002的客户使用"},
             {11, "【所属地区】为空"},
             {13, "有多个名为“重名”的地区"},
+            {15, "【信用额度】“nan”不是数字"},
     };
     ASSERT_EQ(plan.refusals.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
