@@ -9,6 +9,7 @@ PACKAGES=(
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
   libsqlite3-dev sqlite3 libpq-dev postgresql libssl-dev openssl
   libxlsxwriter-dev libreoffice-calc-nogui
+  libzip-dev libfreexl-dev libuchardet-dev libcsv-dev
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
   fonts-wqy-microhei
 )

@@ -97,6 +97,7 @@ void TMainWindowLayout::buildMenus()
     addEntry(menuCustomer, "mnuItem_New", "增加");
     addEntry(menuCustomer, "mnuItem_Edit", "修改");
     addEntry(menuCustomer, "mnuItem_Del", "删除");
+    addEntry(menuCustomer, "mnuItem_Import", "导入客户");
 
     QMenu *statistics = addMenu(m_window, "menuStatistics", "统计");
     addEntry(statistics, "mnuTjfx", "客户统计分析");

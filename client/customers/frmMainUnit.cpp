@@ -6,6 +6,7 @@
 #include "client/customers/FollowUpButtons.h"
 #include "client/customers/FollowUpTabs.h"
 #include "client/customers/MainWindowLayout.h"
+#include "client/customers/OpenCustomImport.h"
 #include "client/customers/Start.h"
 #include "client/data/ClientDataSet.h"
 #include "client/dbwidgets/DbGrid.h"
@@ -92,6 +93,9 @@ TfrmMain::TfrmMain(QWidget *parent)
     TSystemFunctionRight &rights = Global().SystemFunctionRight();
     rights.LoadRights(Global().UserCode, TSystemFunctionRight::FuncTreeTable());
     rights.ApplyMenuRights(*this);
+    // Importing adds customers: besides its own right it needs the right to add them.
+    if (!rights.HasMenuRight("mnuItem_New"))
+        findChild<QAction *>("mnuItem_Import")->setEnabled(false);
     MainGeometry() = TMainGeometry::Of(*this);
     buildPopGrid();
     fillStatusBar();
@@ -133,6 +137,7 @@ void TfrmMain::connectActions()
 {
     const TMainWindowLayout &l = *m_layout;
     l.onTriggered("mnuItem_Del", "btnDel", [this] { DeleteCustomer(); });
+    l.onTriggered("mnuItem_Import", "", [this] { ImportCustomers(); });
     l.onTriggered("menuFile_Exit", "btnExit", [this] { close(); });
     l.onTriggered("menuView_Tree", "", [this] { ToggleTree(); });
     l.onTriggered("", "btnExcel",
@@ -239,6 +244,17 @@ void TfrmMain::Reopen()
     kh.open();
     RefreshFollowUps();
     statusBar()->showMessage(QStringLiteral("已重新连接到服务器"), ReconnectedNoticeMs);
+}
+
+void TfrmMain::ImportCustomers()
+{
+    if (!OpenCustomImport())
+        return;
+    // The list shows the imported customers, the tree any region the import made.
+    ClientDataSet &kh = Data().Kh();
+    kh.close();
+    kh.open();
+    m_tree->Build();
 }
 
 void TfrmMain::RefreshFollowUps()

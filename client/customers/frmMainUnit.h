@@ -40,6 +40,8 @@ public:
     /// Opens again what the window shows, once the session is connected anew.
     void Reopen();
     void DeleteCustomer();
+    /// Opens the customer import; shows what it stored.
+    void ImportCustomers();
     void DeleteFollowUp();
     /// The find dialog over the customer list, while the list is open.
     void FindCustomer();

@@ -57,17 +57,20 @@ void addRow(wire::Apply &delta, const Record &r, std::size_t columns)
 
 void ChangeLog::note(Record *record)
 {
-    if (std::find(m_records.begin(), m_records.end(), record) == m_records.end())
+    if (m_noted.insert(record).second)
         m_records.push_back(record);
 }
 
 void ChangeLog::forget(const Record *record)
 {
-    std::erase(m_records, record);
+    if (m_noted.erase(record) > 0)
+        std::erase(m_records, record);
 }
 
 void ChangeLog::forget(std::vector<const Record *> records)
 {
+    for (const Record *r : records)
+        m_noted.erase(r);
     std::sort(records.begin(), records.end(), std::less<>());
     std::erase_if(m_records, [&](const Record *r) {
         return std::binary_search(records.begin(), records.end(), r, std::less<>());

@@ -2,6 +2,7 @@
 
 #include "kodata.pb.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace ko::client {
@@ -17,7 +18,11 @@ public:
     void forget(const Record *record);
     /// Forgets many rows in one pass over the log.
     void forget(std::vector<const Record *> records);
-    void clear() { m_records.clear(); }
+    void clear()
+    {
+        m_records.clear();
+        m_noted.clear();
+    }
     int count() const { return int(m_records.size()); }
     const std::vector<Record *> &records() const { return m_records; }
 
@@ -30,6 +35,9 @@ public:
 
 private:
     std::vector<Record *> m_records;
+    // Whether a row is in the log, answered without a walk through it: a list that gains
+    // thousands of rows before an apply (an import) would otherwise note them in square time.
+    std::unordered_set<const Record *> m_noted;
 };
 
 } // namespace ko::client

@@ -242,6 +242,7 @@ const FuncNode funcNodes[] = {
         {"0301", "增加客户", "03", "Action", "mnuItem_New"},
         {"0302", "修改客户", "03", "Action", "mnuItem_Edit"},
         {"0303", "删除客户", "03", "Action", "mnuItem_Del"},
+        {"0304", "导入客户", "03", "Action", "mnuItem_Import"},
         {"04", "统计报表", "", "", ""},
         {"0401", "客户统计分析", "04", "Report", "mnuTjfx"},
         {"0402", "报表", "04", "Report", "mnuReport"},

@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, MenuEntriesTheirToolButtonsAndPopUpCopiesFollowTheRights)
     const Case cases[] = {
             {"li",
              {"mnuDq", "mnuItem_New", "menuFile_Exit", "mnuItem_New1"},
-             {"mnuBase", "mnuItem_Del", "mnuUser", "mnuTjfx", "mnuItem_Del1"},
+             {"mnuBase", "mnuItem_Del", "mnuUser", "mnuTjfx", "mnuItem_Del1", "mnuItem_Import"},
              {"btnExit"},
              {"btnDel"}},
             {"sys",
@@ -179,8 +179,8 @@ TEST_F(MainWindowTest, MenuEntriesTheirToolButtonsAndPopUpCopiesFollowTheRights)
         QStringList popUp;
         for (QAction *a : widgets().popGrid->actions())
             popUp << a->objectName() + ":" + a->text();
-        EXPECT_EQ(popUp,
-                  QStringList({"mnuItem_New1:增加", "mnuItem_Edit1:修改", "mnuItem_Del1:删除"}));
+        EXPECT_EQ(popUp, QStringList({"mnuItem_New1:增加", "mnuItem_Edit1:修改",
+                                      "mnuItem_Del1:删除", "mnuItem_Import1:导入客户"}));
     }
 }
 
