@@ -234,7 +234,8 @@ std::string SqliteDialect::booleanText(const std::string &value) const
     return "jet_booltext(" + value + ")";
 }
 
-std::string SqliteDialect::likeCharList(const std::string &value, const std::string &pattern) const
+std::string SqliteDialect::like(const std::string &value, const std::string &pattern,
+                                const std::string *) const
 {
     return "jet_like(" + pattern + ", " + value + ")";
 }
@@ -257,6 +258,72 @@ std::string SqliteDialect::rankOver(const std::string &orderBy, bool withTies) c
 std::string SqliteDialect::limit(long long n) const
 {
     return " LIMIT " + std::to_string(n);
+}
+
+std::string SqliteDialect::firstRowsWithTies(long long) const
+{
+    return {};
+}
+
+std::string SqliteDialect::parameter(int) const
+{
+    return "?";
+}
+
+std::string SqliteDialect::truth(const std::string &value, FieldType) const
+{
+    return value; // any non-zero value is true, as in Jet
+}
+
+std::string SqliteDialect::booleanAsNumber(const std::string &value) const
+{
+    return value; // stored as -1/0 already
+}
+
+std::string SqliteDialect::asText(const std::string &value, FieldType) const
+{
+    return value; // the registered functions convert as Jet does
+}
+
+bool SqliteDialect::caseRuleFollowsOneOperand() const
+{
+    return true;
+}
+
+std::string SqliteDialect::betweenSymmetric(const std::string &x, const std::string &lo,
+                                            const std::string &hi, bool negated) const
+{
+    return "(" + x + (negated ? " NOT" : "") + " BETWEEN min(" + lo + ", " + hi + ") AND max(" + lo
+           + ", " + hi + "))";
+}
+
+std::string SqliteDialect::singleRow(const std::string &subquery, const std::string &column) const
+{
+    // SQLite would take the first of several rows where Jet refuses the query
+    return "(SELECT jet_single(" + name(column) + ") FROM " + subquery + ")";
+}
+
+std::string SqliteDialect::unionBranch(const std::string &select) const
+{
+    // a compound allows LIMIT and ORDER BY only at its end
+    return "SELECT * FROM (" + select + ")";
+}
+
+std::string SqliteDialect::unionOrdered(const std::string &unionSql,
+                                        const std::vector<std::string> &terms) const
+{
+    return unionSql + " ORDER BY " + joined(terms);
+}
+
+std::vector<std::string> SqliteDialect::rowIdentity(const std::string &alias,
+                                                    const std::vector<std::string> &) const
+{
+    return {name(alias) + ".rowid"};
+}
+
+bool SqliteDialect::commaNeedsCrossJoin() const
+{
+    return false;
 }
 
 } // namespace ko::jet
