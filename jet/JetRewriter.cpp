@@ -788,7 +788,7 @@ std::string JetRewriter::query(const Query &q, std::vector<OutputColumn> *column
                 throw SqlError("ORDER BY of a UNION query must name a result column"
                                + atPosition(k));
             }
-            terms.push_back(term + (o.descending ? " DESC" : ""));
+            terms.push_back(term + m_dialect.direction(o.descending));
         }
         sql = m_dialect.unionOrdered(sql, terms);
     }
@@ -946,7 +946,7 @@ std::string JetRewriter::orderTerm(const Select &s, const OrderItem &o)
         if (m_dialect.caseRuleFollowsOneOperand() ? needsNoCase(k, out.type) : isTextType(out.type))
             term = m_dialect.caseInsensitive(term);
     }
-    return term + (o.descending ? " DESC" : "");
+    return term + m_dialect.direction(o.descending);
 }
 
 const Expr *JetRewriter::orderKeyExpr(const Select &s, const Expr &key) const
@@ -998,7 +998,7 @@ std::string JetRewriter::topWithTies(const Select &s, bool distinct, const std::
             sql = m_dialect.caseInsensitive(sql);
         const std::string key = m_dialect.name("jet_k" + std::to_string(i));
         keys.push_back(sql + " AS " + key);
-        window.push_back(key + (s.orderBy[i].descending ? " DESC" : ""));
+        window.push_back(key + m_dialect.direction(s.orderBy[i].descending));
     }
     std::vector<std::string> innerAll = inner;
     innerAll.insert(innerAll.end(), keys.begin(), keys.end());
@@ -1010,9 +1010,8 @@ std::string JetRewriter::topWithTies(const Select &s, bool distinct, const std::
     std::string keep = rank + " <= " + std::to_string(s.top);
     if (s.topPercent) {
         level2 += ", count(*) OVER () AS " + count;
-        const std::string share = "(" + std::to_string(s.top) + " * " + count + " / 100.0)";
-        keep = rank + " <= (CAST(" + share + " AS INTEGER) + (" + share + " > CAST(" + share
-               + " AS INTEGER)))"; // ceil(n% of the rows)
+        // rank <= ceil(n% of the rows), in whole numbers
+        keep = "(" + rank + " - 1) * 100 < " + std::to_string(s.top) + " * " + count;
     }
     level2 += " FROM (" + level1 + ") AS " + m_dialect.name("jet_rows");
     std::string sql = "SELECT " + joined(outer) + " FROM (" + level2 + ") AS "

@@ -59,6 +59,8 @@ public:
     /// after ORDER BY; empty when the engine has none (the rewriter ranks the rows instead).
     virtual std::string firstRowsWithTies(long long n) const = 0;
 
+    /// An ORDER BY direction; Null sorts before every value, as in Jet.
+    virtual std::string direction(bool descending) const = 0;
     /// The n-th `?` of the statement (from 1).
     virtual std::string parameter(int n) const = 0;
     /// A value used where a truth value is expected (WHERE, ON, IIf, And …).

@@ -1,5 +1,6 @@
 #include "jet/SqliteDialect.h"
 
+#include "jet/FunctionTemplate.h"
 #include "jet/SqliteJetFunctions.h"
 
 #include <algorithm>
@@ -11,45 +12,11 @@ namespace {
 
 std::string joined(const std::vector<std::string> &args)
 {
-    std::string out;
-    for (std::size_t i = 0; i < args.size(); ++i)
-        out += (i ? ", " : "") + args[i];
-    return out;
+    return joinedArguments(args);
 }
-
-/// Fills a template: $1…$9 are arguments, $* all of them.
-std::string fill(std::string_view pattern, const std::vector<std::string> &args)
-{
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '$' && i + 1 < pattern.size()) {
-            const char n = pattern[i + 1];
-            if (n == '*') {
-                out += joined(args);
-                ++i;
-                continue;
-            }
-            if (n >= '1' && n <= '9') {
-                const std::size_t k = std::size_t(n - '1');
-                out += k < args.size() ? args[k] : "NULL";
-                ++i;
-                continue;
-            }
-        }
-        out += pattern[i];
-    }
-    return out;
-}
-
-struct Mapping
-{
-    std::string_view jet;
-    int args; ///< -1: any count
-    std::string_view sql;
-};
 
 // Jet names (lower case) and how SQLite spells them; jet_* are registered C functions.
-constexpr std::array<Mapping, 61> mappings = {{
+constexpr std::array<FunctionTemplate, 61> mappings = {{
         {"nz", 1, "coalesce($1, '')"},
         {"nz", 2, "coalesce($1, $2)"},
         {"date", 0, "datetime('now', 'localtime', 'start of day')"},
@@ -243,10 +210,7 @@ std::string SqliteDialect::like(const std::string &value, const std::string &pat
 std::string SqliteDialect::function(std::string_view jetName,
                                     const std::vector<std::string> &args) const
 {
-    for (const auto &m : mappings)
-        if (m.jet == jetName && (m.args < 0 || std::size_t(m.args) == args.size()))
-            return fill(m.sql, args);
-    return {};
+    return expandFunction(mappings, jetName, args);
 }
 
 std::string SqliteDialect::rankOver(const std::string &orderBy, bool withTies) const
@@ -263,6 +227,11 @@ std::string SqliteDialect::limit(long long n) const
 std::string SqliteDialect::firstRowsWithTies(long long) const
 {
     return {};
+}
+
+std::string SqliteDialect::direction(bool descending) const
+{
+    return descending ? " DESC" : ""; // SQLite sorts Null first already
 }
 
 std::string SqliteDialect::parameter(int) const

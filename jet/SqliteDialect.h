@@ -34,6 +34,7 @@ public:
     std::string rankOver(const std::string &orderBy, bool withTies) const override;
     std::string limit(long long n) const override;
     std::string firstRowsWithTies(long long n) const override;
+    std::string direction(bool descending) const override;
     std::string parameter(int n) const override;
     std::string truth(const std::string &value, FieldType type) const override;
     std::string booleanAsNumber(const std::string &value) const override;
