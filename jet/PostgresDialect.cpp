@@ -11,7 +11,7 @@ namespace {
 
 // Jet names (lower case) and how PostgreSQL spells them; jet_* come from postgresJetFunctions().
 // Text arguments are cast to text where a citext overload would compare without case.
-constexpr std::array<FunctionTemplate, 63> mappings = {{
+constexpr std::array<FunctionTemplate, 66> mappings = {{
         {"nz", 1, "coalesce($1, '')"},
         {"nz", 2, "coalesce($1, $2)"},
         {"date", 0, "CAST(current_date AS timestamp(0))"},
@@ -29,9 +29,9 @@ constexpr std::array<FunctionTemplate, 63> mappings = {{
         {"datediff", -1, "jet_datediff($*)"},
         {"datepart", -1, "jet_datepart($*)"},
         {"dateserial", 3, "jet_dateserial($1, $2, $3)"},
-        {"datevalue", 1, "date_trunc('day', CAST($1 AS timestamp))"},
-        {"cdate", 1, "CAST($1 AS timestamp(0))"},
-        {"cvdate", 1, "CAST($1 AS timestamp(0))"},
+        {"datevalue", 1, "date_trunc('day', jet_cdate($1))"},
+        {"cdate", 1, "jet_cdate($1)"},
+        {"cvdate", 1, "jet_cdate($1)"},
         {"format", 1, "CAST($1 AS text)"},
         {"format", -1, "jet_format($*)"},
         {"left", 2, "left(CAST($1 AS text), CAST($2 AS integer))"},
@@ -45,8 +45,11 @@ constexpr std::array<FunctionTemplate, 63> mappings = {{
         {"rtrim", 1, "rtrim(CAST($1 AS text), ' ')"},
         {"ucase", 1, "upper(CAST($1 AS text))"},
         {"lcase", 1, "lower(CAST($1 AS text))"},
-        {"space", 1, "repeat(' ', CAST($1 AS integer))"},
+        {"space", 1, "jet_space($1)"},
         {"replace", 3, "replace(CAST($1 AS text), CAST($2 AS text), CAST($3 AS text))"},
+        {"replace", 4, "jet_replace($*)"},
+        {"replace", 5, "jet_replace($*)"},
+        {"replace", 6, "jet_replace($*)"},
         {"string", 2, "jet_string($1, $2)"},
         {"asc", 1, "ascii(CAST($1 AS text))"},
         {"chr", 1, "chr(CAST($1 AS integer))"},
@@ -57,7 +60,7 @@ constexpr std::array<FunctionTemplate, 63> mappings = {{
         {"cdbl", 1, "CAST($1 AS double precision)"},
         {"csng", 1, "CAST($1 AS double precision)"},
         {"cdec", 1, "CAST($1 AS double precision)"},
-        {"ccur", 1, "jet_round(CAST($1 AS double precision), 4)"},
+        {"ccur", 1, "jet_ccur($1)"},
         {"cstr", 1, "CAST($1 AS text)"},
         {"cbool", 1, "(CAST($1 AS double precision) <> 0)"},
         {"val", 1, "jet_val(CAST($1 AS text))"},

@@ -10,7 +10,7 @@ namespace ko::jet::test {
 
 /// A database of the test tables (JetTestDatabase::catalog()) on one engine, answering
 /// translated Jet texts. Cells read as display text: "NULL" for null, yes/no as -1/0, floating
-/// numbers as the engine writes them, dates as "YYYY-MM-DD HH:MM:SS"; cells separated by '|'.
+/// numbers with a decimal point, dates as "YYYY-MM-DD HH:MM:SS"; cells separated by '|'.
 class JetEngineDatabase
 {
 public:
@@ -28,9 +28,5 @@ public:
     /// missing KO_PG_CONNINFO throws: those tests fail, they are never skipped).
     static std::unique_ptr<JetEngineDatabase> open(Dialect dialect);
 };
-
-/// Rows as SQLite shows them, written as the engine shows the same values: SQLite keeps the
-/// point of a whole floating number ("40.0"), PostgreSQL writes "40".
-std::vector<std::string> rowsAsShownBy(Dialect dialect, const std::vector<std::string> &rows);
 
 } // namespace ko::jet::test

@@ -14,7 +14,7 @@ namespace ko::jet::test {
 
 namespace {
 
-constexpr Oid boolOid = 16;
+constexpr Oid boolOid = 16, float4Oid = 700, float8Oid = 701;
 
 std::string pgType(FieldType t)
 {
@@ -45,8 +45,7 @@ std::string quoted(const std::string &name)
     return out + "\"";
 }
 
-/// The cell as the SQLite harness shows it, so that one list of expected rows serves both
-/// (yes/no as -1/0; see sameNumbers for floating numbers).
+/// The cell as the SQLite harness shows it, so that one list of expected rows serves both.
 std::string cell(const PGresult *r, int row, int col)
 {
     if (PQgetisnull(r, row, col))
@@ -55,6 +54,8 @@ std::string cell(const PGresult *r, int row, int col)
     const Oid type = PQftype(r, col);
     if (type == boolOid)
         return v == "t" ? "-1" : "0";
+    if ((type == float8Oid || type == float4Oid) && v.find_first_of(".eEnN") == std::string::npos)
+        v += ".0"; // a whole floating number as SQLite writes it
     return v;
 }
 
