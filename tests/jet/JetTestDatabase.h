@@ -19,6 +19,8 @@ class JetTestDatabase : public JetEngineDatabase
 {
 public:
     explicit JetTestDatabase(const std::string &textCollation = "NOCASE");
+    /// The tables of another catalogue (the system's own, for its provider queries).
+    JetTestDatabase(const std::string &textCollation, const schema::SchemaCatalog &catalog);
     ~JetTestDatabase() override;
     JetTestDatabase(const JetTestDatabase &) = delete;
     JetTestDatabase &operator=(const JetTestDatabase &) = delete;

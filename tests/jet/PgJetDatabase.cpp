@@ -68,7 +68,11 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 } // namespace
 
 PgJetDatabase::PgJetDatabase(const std::string &conninfo)
-    : m_translator(JetTestDatabase::catalog(), Dialect::Postgres)
+    : PgJetDatabase(conninfo, JetTestDatabase::catalog())
+{}
+
+PgJetDatabase::PgJetDatabase(const std::string &conninfo, const schema::SchemaCatalog &catalog)
+    : m_translator(catalog, Dialect::Postgres)
 {
     static std::atomic<int> counter{0};
     m_name = "ko_jet_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
@@ -93,11 +97,18 @@ PgJetDatabase::PgJetDatabase(const std::string &conninfo)
                                      + std::string(PQerrorMessage(m_db)));
         exec("SET client_min_messages = warning");
         exec("CREATE EXTENSION IF NOT EXISTS citext");
-        for (const auto &t : JetTestDatabase::catalog().tables()) {
+        for (const auto &t : catalog.tables()) {
             std::string sql = "CREATE TABLE " + quoted(t.name) + " (";
-            for (const auto &c : t.columns)
-                sql += quoted(c.name) + " " + pgType(c.type) + ", ";
-            exec(sql + "PRIMARY KEY (" + quoted(t.key.front()) + "))");
+            for (std::size_t i = 0; i < t.columns.size(); ++i)
+                sql += (i ? ", " : "") + quoted(t.columns[i].name) + " "
+                       + pgType(t.columns[i].type);
+            if (!t.key.empty()) {
+                sql += ", PRIMARY KEY (";
+                for (std::size_t i = 0; i < t.key.size(); ++i)
+                    sql += (i ? ", " : "") + quoted(t.key[i]);
+                sql += ")";
+            }
+            exec(sql + ")");
         }
         for (const auto &statement : postgresJetFunctions())
             exec(statement);
@@ -167,6 +178,16 @@ std::vector<std::string> PgJetDatabase::columnNames(const std::string &jetSql)
     for (int col = 0; col < PQnfields(r.get()); ++col)
         out.emplace_back(PQfname(r.get(), col));
     return out;
+}
+
+std::string PgJetDatabase::syntaxError(const std::string &sql)
+{
+    const Result r(PQprepare(m_db, "", sql.c_str(), 0, nullptr));
+    const char *state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+    // 42601: syntax_error; 54001: statement too complex, which a client's text may well be
+    if (PQresultStatus(r.get()) == PGRES_COMMAND_OK || !state || std::string(state) != "42601")
+        return {};
+    return PQresultErrorMessage(r.get());
 }
 
 int PgJetDatabase::change(const std::string &jetSql)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/schema/SchemaCatalog.h"
 #include "tests/jet/JetEngineDatabase.h"
 
 struct pg_conn;
@@ -13,8 +14,10 @@ namespace ko::jet::test {
 class PgJetDatabase : public JetEngineDatabase
 {
 public:
-    /// conninfo: libpq keyword/value text of a login allowed to create databases.
+    /// conninfo: libpq keyword/value text of a login allowed to create databases; the tables
+    /// are those of the catalogue (JetTestDatabase::catalog() unless told otherwise).
     explicit PgJetDatabase(const std::string &conninfo);
+    PgJetDatabase(const std::string &conninfo, const schema::SchemaCatalog &catalog);
     ~PgJetDatabase() override;
     PgJetDatabase(const PgJetDatabase &) = delete;
     PgJetDatabase &operator=(const PgJetDatabase &) = delete;
@@ -24,6 +27,9 @@ public:
     std::vector<std::string> columnNames(const std::string &jetSql) override;
     int change(const std::string &jetSql) override;
     void exec(const std::string &sql) override;
+    /// Prepares translated SQL without running it; the engine's message when it is no valid
+    /// syntax, empty otherwise (unknown names and types are the text's own business).
+    std::string syntaxError(const std::string &sql);
 
 private:
     void close();
