@@ -1030,10 +1030,11 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
     const std::string from = fromList(s, scope);
     const std::vector<std::string> names = itemNames(s, scope, out.columns);
 
-    std::vector<std::string> items;
+    std::vector<std::string> items, itemValues;
     std::vector<OutputColumn> columns;
     for (std::size_t i = 0; i < s.items.size(); ++i) {
         const Expr &e = *s.items[i].expr;
+        itemValues.emplace_back();
         if (e.kind == Expr::Kind::Star) {
             items.push_back(e.qualifier.empty()
                                     ? "*"
@@ -1046,6 +1047,7 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
         }
         const Out o = expr(e);
         std::string item = valueOf(o);
+        itemValues.back() = item;
         if (s.distinct && isTextType(o.type) && e.kind != Expr::Kind::Column)
             item = m_dialect.caseInsensitive(item); // DISTINCT compares texts as Jet does
         items.push_back(item + " AS " + m_dialect.name(names[i]));
@@ -1060,9 +1062,16 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
         std::vector<std::string> g;
         for (const auto &e : s.groupBy) {
             const Out o = expr(*e);
-            g.push_back(isTextType(o.type) && e->kind != Expr::Kind::Column
-                                ? m_dialect.caseInsensitive(valueOf(o))
-                                : valueOf(o));
+            if (!isTextType(o.type) || e->kind == Expr::Kind::Column) {
+                g.push_back(valueOf(o));
+                continue;
+            }
+            g.push_back(m_dialect.caseInsensitive(valueOf(o)));
+            // where the marking is a type, the select items grouped by must carry it too
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (!m_dialect.caseRuleFollowsOneOperand() && !s.distinct
+                    && itemValues[i] == valueOf(o))
+                    items[i] = g.back() + " AS " + m_dialect.name(names[i]);
         }
         rest += " GROUP BY " + joined(g);
     }

@@ -186,6 +186,11 @@ TEST_P(JetTranslatorTest, QueriesReturnWhatJetReturns)
             {"select MC from KH where ID not in (select KHID from Crm_LinkMan) order by ID",
              {"Gamma", "delta"}},
             {"select distinct LevelID from KH order by LevelID desc", {"2", "1"}},
+            // texts group without regard to case, also computed ones shown in the list
+            {"select count(*) from KH group by iif(ID < 3, 'x', 'X')", {"4"}},
+            {"select UCase(Left(MC, 1)) as L, count(*) from KH group by UCase(Left(MC, 1)) "
+             "order by UCase(Left(MC, 1))",
+             {"A|1", "B|1", "D|1", "G|1"}},
             {"select LevelID, count(*), sum(Amount) from KH group by LevelID having count(*) > 1 "
              "order by LevelID",
              {"1|2|10.5", "2|2|40.0"}},
@@ -202,6 +207,25 @@ TEST_P(JetTranslatorTest, QueriesReturnWhatJetReturns)
     };
     for (const auto &c : cases)
         expectRows(c.jet, c.rows, c.postgres);
+}
+
+// Clients send LIKE as OLE DB passes it: % and _ are wildcards, a backslash is a character
+// like any other (PostgreSQL would take it for an escape), [ ] hold character lists.
+TEST_P(JetTranslatorTest, LikeHasNoEscapeCharacter)
+{
+    db->change("insert into KH (ID, MC) values (20, 'a\\b%c')");
+    db->change("insert into KH (ID, MC) values (21, 'a%c')");
+    const RowCase cases[] = {
+            {"select ID from KH where MC like 'a\\b%' order by ID", {"20"}},
+            {"select ID from KH where MC like 'A\\B[%]C'", {"20"}},
+            {"select ID from KH where MC like 'a\\%' order by ID", {"20"}},
+            {"select ID from KH where MC like 'a[%]c'", {"21"}},
+            {"select ID from KH where MC like 'a_c' or MC like '_\\_'", {"21"}},
+            {"select count(*) from KH where MC like Memo", {"0"}},
+            {"select ID from KH where MC like MC & '' and ID >= 20 order by ID", {"20", "21"}},
+    };
+    for (const auto &c : cases)
+        expectRows(c.jet, c.rows);
 }
 
 TEST_P(JetTranslatorTest, TopWithoutOrderLimitsTheRowCount)
