@@ -800,7 +800,7 @@ std::string JetRewriter::query(const Query &q, std::vector<OutputColumn> *column
 std::string JetRewriter::source(const FromItem &f, TableScope &scope, const std::string &crossed)
 {
     const auto cross = [&](const std::string &leaf) {
-        return crossed.empty() ? leaf : "(" + crossed + " CROSS JOIN " + leaf + ")";
+        return crossed.empty() ? leaf : "(" + crossed + m_dialect.crossJoin() + leaf + ")";
     };
     switch (f.kind) {
     case FromItem::Kind::Table:
@@ -826,24 +826,18 @@ std::string JetRewriter::source(const FromItem &f, TableScope &scope, const std:
 
 std::string JetRewriter::fromList(const Select &s, TableScope &scope)
 {
-    if (m_dialect.commaNeedsCrossJoin()) {
-        // the sources before a join become its leftmost table, so that its ON sees them
-        std::string sql;
-        for (const auto &f : s.from) {
-            if (sql.empty())
-                sql = source(*f, scope);
-            else if (f->kind == FromItem::Kind::Join)
-                sql = source(*f, scope, sql);
-            else
-                sql += " CROSS JOIN " + source(*f, scope);
-            checkSize(sql);
-        }
-        return sql;
+    // the sources before a join become its leftmost table, so that its ON sees them
+    std::string sql;
+    for (const auto &f : s.from) {
+        if (sql.empty())
+            sql = source(*f, scope);
+        else if (f->kind == FromItem::Kind::Join)
+            sql = source(*f, scope, sql);
+        else
+            sql += m_dialect.crossJoin() + source(*f, scope);
+        checkSize(sql);
     }
-    std::vector<std::string> parts;
-    for (const auto &f : s.from)
-        parts.push_back(source(*f, scope));
-    return joined(parts);
+    return sql;
 }
 
 std::vector<std::string> JetRewriter::itemNames(const Select &s, const TableScope &scope,
@@ -933,17 +927,29 @@ std::string JetRewriter::distinctRowGroups(const Select &s, const TableScope &sc
     return " GROUP BY " + joined(keys);
 }
 
-std::string JetRewriter::orderTerm(const Select &s, const OrderItem &o)
+std::string JetRewriter::orderTerm(const Select &s, const OrderItem &o,
+                                   const std::vector<int> &itemParameters)
 {
     std::string term;
     if (o.expr->kind == Expr::Kind::Number) {
         term = o.expr->text; // a result column position
     } else {
-        // a result name stands for its expression: not every engine reads one inside another
-        const Expr &k = *orderKeyExpr(s, *o.expr);
-        const Out out = expr(k);
+        // where the engine reads no result name inside an expression, the name stands for its
+        // expression, written with the parameters it had in the list
+        const Expr *k = o.expr.get();
+        const int saved = m_parameters;
+        if (!m_dialect.resultNamesInExpressions())
+            for (std::size_t i = 0; i < s.items.size(); ++i)
+                if (s.items[i].expr.get() == orderKeyExpr(s, *o.expr)) {
+                    k = s.items[i].expr.get();
+                    m_parameters = itemParameters[i];
+                }
+        const Out out = expr(*k);
+        if (k != o.expr.get())
+            m_parameters = saved;
         term = valueOf(out);
-        if (m_dialect.caseRuleFollowsOneOperand() ? needsNoCase(k, out.type) : isTextType(out.type))
+        if (m_dialect.caseRuleFollowsOneOperand() ? needsNoCase(*k, out.type)
+                                                  : isTextType(out.type))
             term = m_dialect.caseInsensitive(term);
     }
     return term + m_dialect.direction(o.descending);
@@ -1032,9 +1038,11 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
 
     std::vector<std::string> items, itemValues;
     std::vector<OutputColumn> columns;
+    std::vector<int> itemParameters;
     for (std::size_t i = 0; i < s.items.size(); ++i) {
         const Expr &e = *s.items[i].expr;
         itemValues.emplace_back();
+        itemParameters.push_back(m_parameters);
         if (e.kind == Expr::Kind::Star) {
             items.push_back(e.qualifier.empty()
                                     ? "*"
@@ -1098,7 +1106,7 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
     if (!s.orderBy.empty()) {
         std::vector<std::string> terms;
         for (const auto &o : s.orderBy)
-            terms.push_back(orderTerm(s, o));
+            terms.push_back(orderTerm(s, o, itemParameters));
         out.sql += " ORDER BY " + joined(terms);
         out.wrapped = true;
     }

@@ -80,7 +80,9 @@ private:
     void registerSources(const ast::FromItem &f, TableScope &scope);
     std::vector<std::string> itemNames(const ast::Select &s, const TableScope &scope,
                                        std::vector<OutputColumn> &columns);
-    std::string orderTerm(const ast::Select &s, const ast::OrderItem &o);
+    /// itemParameters: the parameter count before each select item was written.
+    std::string orderTerm(const ast::Select &s, const ast::OrderItem &o,
+                          const std::vector<int> &itemParameters);
     /// GROUP BY text giving DISTINCTROW's rows, empty when plain rows do; sets `distinct`
     /// when only DISTINCT can stand in for it.
     std::string distinctRowGroups(const ast::Select &s, const TableScope &scope, bool &distinct);

@@ -314,9 +314,14 @@ std::vector<std::string> PostgresDialect::rowIdentity(const std::string &alias,
     return out;
 }
 
-bool PostgresDialect::commaNeedsCrossJoin() const
+bool PostgresDialect::resultNamesInExpressions() const
 {
-    return true;
+    return false;
+}
+
+std::string PostgresDialect::crossJoin() const
+{
+    return " CROSS JOIN "; // a comma binds looser than JOIN here
 }
 
 } // namespace ko::jet

@@ -49,7 +49,8 @@ public:
                              const std::vector<std::string> &terms) const override;
     std::vector<std::string> rowIdentity(const std::string &alias,
                                          const std::vector<std::string> &key) const override;
-    bool commaNeedsCrossJoin() const override;
+    bool resultNamesInExpressions() const override;
+    std::string crossJoin() const override;
 };
 
 } // namespace ko::jet

@@ -86,9 +86,12 @@ public:
     /// What identifies one row of a table for DISTINCTROW: its row id, or else its key.
     virtual std::vector<std::string> rowIdentity(const std::string &alias,
                                                  const std::vector<std::string> &key) const = 0;
-    /// Whether `A, B JOIN C ON …` must be written `A CROSS JOIN B JOIN C ON …` for the ON to
-    /// see A, as Jet and SQLite read it.
-    virtual bool commaNeedsCrossJoin() const = 0;
+    /// Whether ORDER BY may use a result name inside an expression (`ORDER BY n DESC` where n
+    /// names count(*) is fine everywhere; `ORDER BY lower(n)` is not).
+    virtual bool resultNamesInExpressions() const = 0;
+    /// What joins every row of one source to every row of another where a comma list meets a
+    /// join: `A, B JOIN C ON …` is written `(A <cross> B) JOIN C ON …`, so that the ON sees A.
+    virtual std::string crossJoin() const = 0;
 };
 
 } // namespace ko::jet

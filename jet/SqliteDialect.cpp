@@ -290,9 +290,14 @@ std::vector<std::string> SqliteDialect::rowIdentity(const std::string &alias,
     return {name(alias) + ".rowid"};
 }
 
-bool SqliteDialect::commaNeedsCrossJoin() const
+bool SqliteDialect::resultNamesInExpressions() const
 {
-    return false;
+    return true;
+}
+
+std::string SqliteDialect::crossJoin() const
+{
+    return ", "; // SQLite's CROSS JOIN would also fix the order the planner joins in
 }
 
 } // namespace ko::jet

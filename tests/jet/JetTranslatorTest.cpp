@@ -112,6 +112,10 @@ TEST_P(JetTranslatorTest, QueriesReturnWhatJetReturns)
             {"select K.MC, L.Name from Crm_LinkMan L, KH K inner join DQ D on K.DQID = D.ID "
              "where L.KHID = K.ID order by L.ID",
              {"Alpha|Li", "beta|Wang", "Alpha|Zhao"}},
+            // a join after a comma sees the tables before the comma, as Jet reads it
+            {"select L.Name, D.MC from Crm_LinkMan L, KH K left join DQ D on K.DQID = D.ID "
+             "and L.ID = 1 where L.KHID = K.ID order by L.ID",
+             {"Li|North", "Wang|NULL", "Zhao|NULL"}},
             {"select k.MC, a.* from Crm_LinkMan a inner join kh k on a.KHID=k.ID where a.ID=2",
              {"beta|2|2|Wang|NULL"}},
             // IIf, IsNull, Nz, Switch
@@ -429,6 +433,11 @@ TEST(JetTranslatorPostgres, WritesTheEnginesOwnSpelling)
              "(SELECT \"ID\" AS \"ID\" FROM \"KH\" ORDER BY \"ID\" NULLS FIRST FETCH FIRST 1 ROWS "
              "WITH "
              "TIES) UNION (SELECT \"ID\" AS \"ID\" FROM \"DQ\" WHERE (\"ID\" = 3) LIMIT 1)"},
+            // a result name in ORDER BY stands for its expression, with the same parameters
+            {"select ID + ? as Total from KH where MC = ? order by Total",
+             "SELECT (\"ID\" + $1) AS \"Total\" FROM \"KH\" WHERE (CAST(\"MC\" AS citext) = "
+             "CAST($2 AS "
+             "citext)) ORDER BY (\"ID\" + $1) NULLS FIRST"},
             {"update kh set zt = 1, mc = 'x' where id = 2",
              "UPDATE \"KH\" SET \"ZT\" = true, \"MC\" = 'x' WHERE (\"ID\" = 2)"},
     };
