@@ -87,29 +87,6 @@ std::string cast(const std::string &value, std::string_view type)
 
 } // namespace
 
-std::string PostgresDialect::name(std::string_view identifier) const
-{
-    std::string out = "\"";
-    for (char c : identifier) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
-
-std::string PostgresDialect::text(std::string_view value) const
-{
-    // a standard string: backslashes are plain characters, only quotes are doubled
-    std::string out = "'";
-    for (char c : value) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 std::string PostgresDialect::date(std::string_view stored) const
 {
     return "TIMESTAMP " + text(stored);
@@ -139,17 +116,10 @@ std::string PostgresDialect::concat(const std::vector<std::string> &parts) const
 {
     // concat() skips NULLs and takes at most 100 arguments; a nested chunk is NULL only when
     // all of its parts are, so chunks keep Jet's rule
-    constexpr std::size_t chunk = 90;
-    if (parts.size() > chunk) {
-        std::vector<std::string> chunks;
-        for (std::size_t i = 0; i < parts.size(); i += chunk)
-            chunks.push_back(concat(std::vector<std::string>(
-                    parts.begin() + long(i),
-                    parts.begin() + long(std::min(parts.size(), i + chunk)))));
-        return concat(chunks);
-    }
-    const std::string list = joinedArguments(parts);
-    return "(CASE WHEN coalesce(" + list + ") IS NULL THEN NULL ELSE concat(" + list + ") END)";
+    return chunkedCall(parts, 90, [](const std::vector<std::string> &chunk) {
+        const std::string list = joinedArguments(chunk);
+        return "(CASE WHEN coalesce(" + list + ") IS NULL THEN NULL ELSE concat(" + list + ") END)";
+    });
 }
 
 std::string PostgresDialect::textPlus(const std::string &a, const std::string &b) const
@@ -225,17 +195,6 @@ std::string PostgresDialect::function(std::string_view jetName,
                                       const std::vector<std::string> &args) const
 {
     return expandFunction(mappings, jetName, args);
-}
-
-std::string PostgresDialect::rankOver(const std::string &orderBy, bool withTies) const
-{
-    const std::string window = orderBy.empty() ? "()" : "(ORDER BY " + orderBy + ")";
-    return std::string(withTies ? "rank()" : "row_number()") + " OVER " + window;
-}
-
-std::string PostgresDialect::limit(long long n) const
-{
-    return " LIMIT " + std::to_string(n);
 }
 
 std::string PostgresDialect::firstRowsWithTies(long long n) const

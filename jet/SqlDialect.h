@@ -2,6 +2,7 @@
 
 #include "shared/Value.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,10 @@ class SqlDialect
 public:
     virtual ~SqlDialect() = default;
 
-    virtual std::string name(std::string_view identifier) const = 0;
-    virtual std::string text(std::string_view value) const = 0;
+    /// A quoted name, spelled as given.
+    virtual std::string name(std::string_view identifier) const;
+    /// A string literal: quotes doubled, every other character (a backslash too) as it is.
+    virtual std::string text(std::string_view value) const;
     /// stored: "YYYY-MM-DD HH:MM:SS"
     virtual std::string date(std::string_view stored) const = 0;
     virtual std::string boolean(bool value) const = 0;
@@ -53,8 +56,8 @@ public:
                                  const std::vector<std::string> &args) const = 0;
 
     /// `row_number`/`rank` window over the given ORDER BY text.
-    virtual std::string rankOver(const std::string &orderBy, bool withTies) const = 0;
-    virtual std::string limit(long long n) const = 0;
+    virtual std::string rankOver(const std::string &orderBy, bool withTies) const;
+    virtual std::string limit(long long n) const;
     /// The clause that keeps the first n rows and those tied with the last of them, placed
     /// after ORDER BY; empty when the engine has none (the rewriter ranks the rows instead).
     virtual std::string firstRowsWithTies(long long n) const = 0;
@@ -92,6 +95,13 @@ public:
     /// What joins every row of one source to every row of another where a comma list meets a
     /// join: `A, B JOIN C ON …` is written `(A <cross> B) JOIN C ON …`, so that the ON sees A.
     virtual std::string crossJoin() const = 0;
+
+protected:
+    /// A call that takes at most `most` arguments, written over any number of parts: calls of
+    /// chunks nested in an outer call, for functions whose result keeps Jet's rule that way.
+    std::string
+    chunkedCall(const std::vector<std::string> &parts, std::size_t most,
+                const std::function<std::string(const std::vector<std::string> &)> &write) const;
 };
 
 } // namespace ko::jet

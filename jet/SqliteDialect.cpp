@@ -82,28 +82,6 @@ constexpr std::array<FunctionTemplate, 61> mappings = {{
 
 } // namespace
 
-std::string SqliteDialect::name(std::string_view identifier) const
-{
-    std::string out = "\"";
-    for (char c : identifier) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
-
-std::string SqliteDialect::text(std::string_view value) const
-{
-    std::string out = "'";
-    for (char c : value) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 std::string SqliteDialect::date(std::string_view stored) const
 {
     return text(stored);
@@ -134,14 +112,9 @@ std::string SqliteDialect::concat(const std::vector<std::string> &parts) const
 {
     // SQLite takes at most 127 arguments per call; a nested jet_concat is NULL only when all of
     // its parts are, and the outer call skips NULLs, so the chunks keep Jet's rule.
-    constexpr std::size_t chunk = 100;
-    if (parts.size() <= chunk)
-        return "jet_concat(" + joined(parts) + ")";
-    std::vector<std::string> chunks;
-    for (std::size_t i = 0; i < parts.size(); i += chunk)
-        chunks.push_back(concat(std::vector<std::string>(
-                parts.begin() + long(i), parts.begin() + long(std::min(parts.size(), i + chunk)))));
-    return concat(chunks);
+    return chunkedCall(parts, 100, [](const std::vector<std::string> &chunk) {
+        return "jet_concat(" + joined(chunk) + ")";
+    });
 }
 
 std::string SqliteDialect::textPlus(const std::string &a, const std::string &b) const
@@ -211,17 +184,6 @@ std::string SqliteDialect::function(std::string_view jetName,
                                     const std::vector<std::string> &args) const
 {
     return expandFunction(mappings, jetName, args);
-}
-
-std::string SqliteDialect::rankOver(const std::string &orderBy, bool withTies) const
-{
-    const std::string window = orderBy.empty() ? "()" : "(ORDER BY " + orderBy + ")";
-    return std::string(withTies ? "rank()" : "row_number()") + " OVER " + window;
-}
-
-std::string SqliteDialect::limit(long long n) const
-{
-    return " LIMIT " + std::to_string(n);
 }
 
 std::string SqliteDialect::firstRowsWithTies(long long) const

@@ -8,8 +8,6 @@ namespace ko::jet {
 class SqliteDialect : public SqlDialect
 {
 public:
-    std::string name(std::string_view identifier) const override;
-    std::string text(std::string_view value) const override;
     std::string date(std::string_view stored) const override;
     std::string boolean(bool value) const override;
     std::string conditionValue(const std::string &condition) const override;
@@ -31,8 +29,6 @@ public:
                      const std::string *literal) const override;
     std::string function(std::string_view jetName,
                          const std::vector<std::string> &args) const override;
-    std::string rankOver(const std::string &orderBy, bool withTies) const override;
-    std::string limit(long long n) const override;
     std::string firstRowsWithTies(long long n) const override;
     std::string direction(bool descending) const override;
     std::string parameter(int n) const override;
