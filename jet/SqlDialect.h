@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shared/Value.h"
+
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +16,10 @@ class SqlDialect
 public:
     virtual ~SqlDialect() = default;
 
-    virtual std::string name(std::string_view identifier) const = 0;
-    virtual std::string text(std::string_view value) const = 0;
+    /// A quoted name, spelled as given.
+    virtual std::string name(std::string_view identifier) const;
+    /// A string literal: quotes doubled, every other character (a backslash too) as it is.
+    virtual std::string text(std::string_view value) const;
     /// stored: "YYYY-MM-DD HH:MM:SS"
     virtual std::string date(std::string_view stored) const = 0;
     virtual std::string boolean(bool value) const = 0;
@@ -40,9 +45,10 @@ public:
     virtual std::string datePlusDate(const std::string &a, const std::string &b) const = 0;
     /// "True"/"False" for a yes/no value, as CStr writes it.
     virtual std::string booleanText(const std::string &value) const = 0;
-    /// Jet's LIKE: case ignored for every letter, [charlist] patterns.
-    virtual std::string likeCharList(const std::string &value,
-                                     const std::string &pattern) const = 0;
+    /// Jet's LIKE: case ignored for every letter, `%` and `_` wildcards, [charlist] patterns,
+    /// no escape character. `literal` is the pattern's text when the client wrote a string.
+    virtual std::string like(const std::string &value, const std::string &pattern,
+                             const std::string *literal) const = 0;
 
     /// A Jet function (lower-case name) with its arguments already written; empty when the
     /// dialect has nothing for it.
@@ -50,8 +56,52 @@ public:
                                  const std::vector<std::string> &args) const = 0;
 
     /// `row_number`/`rank` window over the given ORDER BY text.
-    virtual std::string rankOver(const std::string &orderBy, bool withTies) const = 0;
-    virtual std::string limit(long long n) const = 0;
+    virtual std::string rankOver(const std::string &orderBy, bool withTies) const;
+    virtual std::string limit(long long n) const;
+    /// The clause that keeps the first n rows and those tied with the last of them, placed
+    /// after ORDER BY; empty when the engine has none (the rewriter ranks the rows instead).
+    virtual std::string firstRowsWithTies(long long n) const = 0;
+
+    /// An ORDER BY direction; Null sorts before every value, as in Jet.
+    virtual std::string direction(bool descending) const = 0;
+    /// The n-th `?` of the statement (from 1).
+    virtual std::string parameter(int n) const = 0;
+    /// A value used where a truth value is expected (WHERE, ON, IIf, And …).
+    virtual std::string truth(const std::string &value, FieldType type) const = 0;
+    /// A yes/no value (or condition) used as a number: Jet's -1/0.
+    virtual std::string booleanAsNumber(const std::string &value) const = 0;
+    /// A value as the text Jet makes of it when it must be text (`&`, mixed IIf branches).
+    virtual std::string asText(const std::string &value, FieldType type) const = 0;
+    /// Whether one operand's case-insensitive marking governs a comparison (SQLite's collation)
+    /// rather than both operands needing it (PostgreSQL's types).
+    virtual bool caseRuleFollowsOneOperand() const = 0;
+    /// x BETWEEN with bounds either way round; empty when the engine cannot say so, and the
+    /// rewriter orders the bounds itself.
+    virtual std::string betweenSymmetric(const std::string &x, const std::string &lo,
+                                         const std::string &hi, bool negated) const = 0;
+    /// A scalar subquery of one column `column` that must give at most one row.
+    virtual std::string singleRow(const std::string &subquery, const std::string &column) const = 0;
+    /// One branch of a UNION that has ORDER BY or LIMIT of its own.
+    virtual std::string unionBranch(const std::string &select) const = 0;
+    /// A whole UNION sorted by its result columns (terms already written).
+    virtual std::string unionOrdered(const std::string &unionSql,
+                                     const std::vector<std::string> &terms) const = 0;
+    /// What identifies one row of a table for DISTINCTROW: its row id, or else its key.
+    virtual std::vector<std::string> rowIdentity(const std::string &alias,
+                                                 const std::vector<std::string> &key) const = 0;
+    /// Whether ORDER BY may use a result name inside an expression (`ORDER BY n DESC` where n
+    /// names count(*) is fine everywhere; `ORDER BY lower(n)` is not).
+    virtual bool resultNamesInExpressions() const = 0;
+    /// What joins every row of one source to every row of another where a comma list meets a
+    /// join: `A, B JOIN C ON …` is written `(A <cross> B) JOIN C ON …`, so that the ON sees A.
+    virtual std::string crossJoin() const = 0;
+
+protected:
+    /// A call that takes at most `most` arguments, written over any number of parts: calls of
+    /// chunks nested in an outer call, for functions whose result keeps Jet's rule that way.
+    std::string
+    chunkedCall(const std::vector<std::string> &parts, std::size_t most,
+                const std::function<std::string(const std::vector<std::string> &)> &write) const;
 };
 
 } // namespace ko::jet

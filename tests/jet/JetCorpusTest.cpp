@@ -1,4 +1,5 @@
 #include "tests/jet/JetFuzzEntry.h"
+#include "tests/jet/PgJetDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,20 @@ TEST(JetCorpus, EveryCorpusFileTranslatesOrIsRefusedCleanly)
         SCOPED_TRACE(entry.path().filename().string());
         EXPECT_EQ(runJetFuzzInput(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()),
                   0);
+    }
+}
+
+// The same inputs, translated for PostgreSQL, are valid PostgreSQL (or refused with a message).
+TEST(JetCorpus, EveryCorpusFileIsValidPostgresOnceTranslated)
+{
+    PgJetDatabase db(postgresConnInfo());
+    for (const auto &entry : std::filesystem::directory_iterator(KO_JET_CORPUS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_TRUE(postgresAcceptsFuzzInput(
+                db, reinterpret_cast<const std::uint8_t *>(text.data()), text.size()))
+                << entry.path().filename().string();
     }
 }
 

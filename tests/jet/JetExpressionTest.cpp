@@ -1,4 +1,5 @@
 #include "jet/SqliteJetFunctions.h"
+#include "tests/jet/JetEngineDatabase.h"
 #include "tests/jet/JetTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -14,33 +15,44 @@ struct RowCase
 {
     const char *jet;
     Rows rows;
+    Rows postgres = {}; ///< where PostgreSQL types a value otherwise (a float for an integer)
 };
 
-/// Expressions whose answers Jet documents, run on SQLite: each case is what Jet gives.
-class JetExpressionTest : public ::testing::Test
+/// Expressions whose answers Jet documents, run on each engine: each case is what Jet gives.
+class JetExpressionTest : public ::testing::TestWithParam<Dialect>
 {
 protected:
     explicit JetExpressionTest(const std::string &collation = "NOCASE")
-        : db(collation)
+        : m_collation(collation)
     {}
 
     void SetUp() override
     {
-        db.exec("INSERT INTO DQ VALUES (1,'North',0), (2,'south',0), (3,'East',1)");
-        db.exec("INSERT INTO KH (ID, MC, DQID, ZT, JoinDate, LastVisit) VALUES"
-                " (1,'Alpha',1,-1,'2024-05-01 00:00:00','2024-05-01 10:00:00'),"
-                " (2,'beta',2,0,'2024-06-01 00:00:00',NULL),"
-                " (3,'Gamma',NULL,1,NULL,NULL),"
-                " (4,'Alpha',1,0,'2023-12-31 00:00:00','2023-12-31 23:59:59')");
-        db.exec("INSERT INTO Crm_LinkMan VALUES (1,1,'Li','123'), (2,2,'Wang',NULL),"
-                " (3,1,'Zhao','456'), (4,4,'Sun',NULL)");
+        if (GetParam() == Dialect::Sqlite)
+            db = std::make_unique<JetTestDatabase>(m_collation);
+        else
+            db = JetEngineDatabase::open(GetParam());
+        db->exec("INSERT INTO \"DQ\" VALUES (1,'North',0), (2,'south',0), (3,'East',1)");
+        // SQLite files hold yes/no as -1/0, and customer 3 a 1 written by an older program
+        const bool sqlite = GetParam() == Dialect::Sqlite;
+        db->exec(std::string("INSERT INTO \"KH\" (\"ID\", \"MC\", \"DQID\", \"ZT\", \"JoinDate\", "
+                             "\"LastVisit\") VALUES")
+                 + " (1,'Alpha',1," + (sqlite ? "-1" : "true")
+                 + ",'2024-05-01 00:00:00','2024-05-01 10:00:00')," + " (2,'beta',2,"
+                 + (sqlite ? "0" : "false") + ",'2024-06-01 00:00:00',NULL)," + " (3,'Gamma',NULL,"
+                 + (sqlite ? "1" : "true") + ",NULL,NULL)," + " (4,'Alpha',1,"
+                 + (sqlite ? "0" : "false") + ",'2023-12-31 00:00:00','2023-12-31 23:59:59')");
+        db->exec("INSERT INTO \"Crm_LinkMan\" VALUES (1,1,'Li','123'), (2,2,'Wang',NULL),"
+                 " (3,1,'Zhao','456'), (4,4,'Sun',NULL)");
     }
 
     void expectCases(const std::vector<RowCase> &cases)
     {
         for (const auto &c : cases) {
             try {
-                EXPECT_EQ(db.rows(c.jet), c.rows) << c.jet << "\n-> " << db.translate(c.jet).sql;
+                const bool own = GetParam() == Dialect::Postgres && !c.postgres.empty();
+                EXPECT_EQ(db->rows(c.jet), own ? c.postgres : c.rows)
+                        << c.jet << "\n-> " << db->translate(c.jet).sql;
             } catch (const std::exception &e) {
                 ADD_FAILURE() << c.jet << ": " << e.what();
             }
@@ -51,7 +63,7 @@ protected:
     {
         for (const auto &[jet, message] : cases) {
             try {
-                const Rows rows = db.rows(jet);
+                const Rows rows = db->rows(jet);
                 ADD_FAILURE() << jet << " gave " << (rows.empty() ? "no rows" : rows.front());
             } catch (const std::exception &e) {
                 EXPECT_NE(std::string(e.what()).find(message), std::string::npos)
@@ -60,10 +72,14 @@ protected:
         }
     }
 
-    JetTestDatabase db;
+    std::string m_collation;
+    std::unique_ptr<JetEngineDatabase> db;
 };
 
-TEST_F(JetExpressionTest, DatePlusATimeIsThatMoment)
+const auto engineName
+        = [](const auto &info) { return info.param == Dialect::Sqlite ? "Sqlite" : "Postgres"; };
+
+TEST_P(JetExpressionTest, DatePlusATimeIsThatMoment)
 {
     expectCases({
             {"select #01/02/2003# + #7:00:00 AM#", {"2003-01-02 07:00:00"}},
@@ -75,7 +91,7 @@ TEST_F(JetExpressionTest, DatePlusATimeIsThatMoment)
     });
 }
 
-TEST_F(JetExpressionTest, DateValueDropsTheTime)
+TEST_P(JetExpressionTest, DateValueDropsTheTime)
 {
     expectCases({
             {"select DateValue(#11/22/2003 10:42:58 PM#)", {"2003-11-22 00:00:00"}},
@@ -88,18 +104,18 @@ TEST_F(JetExpressionTest, DateValueDropsTheTime)
                    {"select DateValue(#2003-11-22#, 1)", "Unknown function DateValue"}});
 }
 
-TEST_F(JetExpressionTest, CCurKeepsFourPlacesRoundedHalfToEven)
+TEST_P(JetExpressionTest, CCurKeepsFourPlacesRoundedHalfToEven)
 {
     expectCases({
             {"select CCur(123.4567812)", {"123.4568"}},
             {"select CCur(0.552222211) * 100", {"55.22"}},
             {"select CCur(1.23445), CCur(1.23455), CCur(-1.23445)", {"1.2344|1.2346|-1.2344"}},
-            {"select CCur('12.5'), CCur(7), CCur(Null)", {"12.5|7|NULL"}},
+            {"select CCur('12.5'), CCur(7), CCur(Null)", {"12.5|7|NULL"}, {"12.5|7.0|NULL"}},
     });
     expectRefused({{"select CCur(1e16)", "Overflow"}, {"select CCur('x')", "Type mismatch"}});
 }
 
-TEST_F(JetExpressionTest, CStrOfAYesNoValueIsTrueOrFalse)
+TEST_P(JetExpressionTest, CStrOfAYesNoValueIsTrueOrFalse)
 {
     expectCases({
             {"select CStr(False), CStr(True), CStr(1=1), CStr(1=0)", {"False|True|True|False"}},
@@ -115,7 +131,7 @@ TEST_F(JetExpressionTest, CStrOfAYesNoValueIsTrueOrFalse)
     });
 }
 
-TEST_F(JetExpressionTest, FormatWritesNamedFormats)
+TEST_P(JetExpressionTest, FormatWritesNamedFormats)
 {
     expectCases({
             {"select Format(1.5661112106E-16, 'Scientific')", {"1.57E-16"}},
@@ -144,7 +160,7 @@ TEST_F(JetExpressionTest, FormatWritesNamedFormats)
     });
 }
 
-TEST_F(JetExpressionTest, FormatWritesUserDefinedNumberFormats)
+TEST_P(JetExpressionTest, FormatWritesUserDefinedNumberFormats)
 {
     expectCases({
             {"select Format(48.14251, '.###'), Format(0.5, '.##'), Format(5, '#.##')",
@@ -159,18 +175,27 @@ TEST_F(JetExpressionTest, FormatWritesUserDefinedNumberFormats)
              "'0;(0);\"zero\"'), "
              "Format(Null, '0;(0);\"zero\";\"none\"')",
              {"(5)|zero|5|none"}},
-            {"select Format(123456789, '000-00-0000'), Format(1234567, '#,##0,'), "
-             "Format(0.256, '0.0%')",
-             {"123-45-6789|1,235|25.6%"}},
             {"select Format(12, '\"No. \"0'), Format(5, '$0.00'), Format(7, '\\#0')",
              {"No. 12|$5.00|#7"}},
-            {"select Format(1234.5678, '0.00e-00'), Format(12345, '0.0E+0')", {"1.23e03|1.2E+4"}},
             {"select Format('12.5', '0.00'), Format(#2003-01-02 12:00#, '0.00')",
              {"12.50|37623.50"}},
     });
+    // digits among literals, scaling commas and exponents: PostgreSQL refuses them by name
+    // rather than write something else
+    const std::vector<RowCase> placed = {
+            {"select Format(123456789, '000-00-0000'), Format(1234567, '#,##0,'), "
+             "Format(0.256, '0.0%')",
+             {"123-45-6789|1,235|25.6%"}},
+            {"select Format(1234.5678, '0.00e-00'), Format(12345, '0.0E+0')", {"1.23e03|1.2E+4"}},
+    };
+    if (GetParam() == Dialect::Sqlite)
+        expectCases(placed);
+    else
+        for (const auto &c : placed)
+            expectRefused({{c.jet, "is not supported"}});
 }
 
-TEST_F(JetExpressionTest, FormatWritesUserDefinedDateFormats)
+TEST_P(JetExpressionTest, FormatWritesUserDefinedDateFormats)
 {
     expectCases({
             {"select Format(#01/10/2003 7:00:00 PM#, 'hh:nn a/p'), "
@@ -195,7 +220,7 @@ TEST_F(JetExpressionTest, FormatWritesUserDefinedDateFormats)
     });
 }
 
-TEST_F(JetExpressionTest, FormatRefusesWhatItCannotWrite)
+TEST_P(JetExpressionTest, FormatRefusesWhatItCannotWrite)
 {
     expectRefused({
             {"select Format(1, 'Scientifc')", "Format: the format 'Scientifc' is not supported"},
@@ -210,7 +235,7 @@ TEST_F(JetExpressionTest, FormatRefusesWhatItCannotWrite)
     expectCases({{"select Format('MiXed', '>'), Format('MiXed Ü', '<')", {"MIXED|mixed ü"}}});
 }
 
-TEST_F(JetExpressionTest, DatePartWeekdayAndDateDiffTakeTheirWeekArguments)
+TEST_P(JetExpressionTest, DatePartWeekdayAndDateDiffTakeTheirWeekArguments)
 {
     expectCases({
             {"select DatePart('ww', #11/22/2006#, 6, 3), DatePart('ww', #11/22/2006#)", {"46|47"}},
@@ -230,7 +255,7 @@ TEST_F(JetExpressionTest, DatePartWeekdayAndDateDiffTakeTheirWeekArguments)
                    {"select Weekday(#2024-05-05#, -1)", "Invalid procedure call"}});
 }
 
-TEST_F(JetExpressionTest, InStrStringAndReplaceTakeEveryArgument)
+TEST_P(JetExpressionTest, InStrStringAndReplaceTakeEveryArgument)
 {
     expectCases({
             {"select InStr(1, 'abcABC', 'C', 0), InStr(1, 'abcABC', 'C', 1), InStr('abcABC', 'C'), "
@@ -255,7 +280,7 @@ TEST_F(JetExpressionTest, InStrStringAndReplaceTakeEveryArgument)
                    {"select String(1)", "Unknown function String"}});
 }
 
-TEST_F(JetExpressionTest, DistinctRowKeepsOneRowPerSourceRow)
+TEST_P(JetExpressionTest, DistinctRowKeepsOneRowPerSourceRow)
 {
     // customers 1 and 4 share their name; customer 1 has two contacts
     expectCases({
@@ -288,8 +313,12 @@ TEST_F(JetExpressionTest, DistinctRowKeepsOneRowPerSourceRow)
     });
 }
 
-TEST_F(JetExpressionTest, AScalarSubqueryGivesAtMostOneRecord)
+TEST_P(JetExpressionTest, AScalarSubqueryGivesAtMostOneRecord)
 {
+    // PostgreSQL refuses such a subquery itself, in its own words
+    const char *refused = GetParam() == Dialect::Sqlite
+                                  ? "At most one record can be returned by this subquery"
+                                  : "more than one row returned by a subquery";
     expectCases({
             {"select (select MC from DQ where ParentCode = 1)", {"East"}},
             {"select (select MC from DQ where ID = 99)", {"NULL"}},
@@ -300,14 +329,11 @@ TEST_F(JetExpressionTest, AScalarSubqueryGivesAtMostOneRecord)
             {"select ID from KH where DQID = (select ID from DQ where MC = 'south')", {"2"}},
     });
     expectRefused({
-            {"select ID, (select MC from DQ where ParentCode = 0) from KH",
-             "At most one record can be returned by this subquery"},
+            {"select ID, (select MC from DQ where ParentCode = 0) from KH", refused},
             {"select K.MC, (select L.Name from Crm_LinkMan L where L.KHID = K.ID) from KH K",
-             "At most one record can be returned by this subquery"},
-            {"select ID from KH where DQID = (select ID from DQ)",
-             "At most one record can be returned by this subquery"},
-            {"select (select 1 from DQ union select 2 from DQ)",
-             "At most one record can be returned by this subquery"},
+             refused},
+            {"select ID from KH where DQID = (select ID from DQ)", refused},
+            {"select (select 1 from DQ union select 2 from DQ)", refused},
     });
 }
 
@@ -322,12 +348,13 @@ protected:
     void SetUp() override
     {
         JetExpressionTest::SetUp();
-        db.exec("INSERT INTO KH (ID, MC) VALUES (10,'Ünïcode'), (11,'ａｂｃ'), (12,'Émile'),"
-                " (13,'éclair'), (14,'ÜNÏCODE'), (15,'Ωmega')");
+        db->exec("INSERT INTO \"KH\" (\"ID\", \"MC\") VALUES (10,'Ünïcode'), (11,'ａｂｃ'), "
+                 "(12,'Émile'),"
+                 " (13,'éclair'), (14,'ÜNÏCODE'), (15,'Ωmega')");
     }
 };
 
-TEST_F(JetUnicodeCaseTest, TextComparesIgnoreTheCaseOfEveryLetter)
+TEST_P(JetUnicodeCaseTest, TextComparesIgnoreTheCaseOfEveryLetter)
 {
     expectCases({
             {"select ID from KH where MC = 'ÜNÏCODE' order by ID", {"10", "14"}},
@@ -347,28 +374,30 @@ TEST_F(JetUnicodeCaseTest, TextComparesIgnoreTheCaseOfEveryLetter)
     });
 }
 
-TEST_F(JetUnicodeCaseTest, IndexesOnTextFollowTheCollation)
+TEST_P(JetUnicodeCaseTest, IndexesOnTextFollowTheCollation)
 {
-    db.exec("CREATE INDEX KH_MC ON KH (MC)");
+    db->exec("CREATE INDEX KH_MC ON \"KH\" (\"MC\")");
     expectCases(
             {{"select ID from KH where MC = 'ünïcode' order by ID", {"10", "14"}},
              {"select MC from KH where MC >= 'É' and MC < 'ê' order by MC", {"éclair", "Émile"}}});
-    db.exec("CREATE UNIQUE INDEX DQ_MC ON DQ (MC)");
-    EXPECT_THROW(db.exec("INSERT INTO DQ VALUES (9, 'NORTH', 0)"), std::runtime_error);
-    db.exec("INSERT INTO DQ VALUES (8, 'Ｎorth', 0)"); // full-width N: another letter
+    db->exec("CREATE UNIQUE INDEX DQ_MC ON \"DQ\" (\"MC\")");
+    EXPECT_THROW(db->exec("INSERT INTO \"DQ\" VALUES (9, 'NORTH', 0)"), std::runtime_error);
+    db->exec("INSERT INTO \"DQ\" VALUES (8, 'Ｎorth', 0)"); // full-width N: another letter
 }
 
 // Files made before keep their NOCASE columns: they open and answer as they did, and a text
 // that is not a column still compares without regard to any letter's case.
-TEST_F(JetExpressionTest, FilesWithNoCaseColumnsKeepWorking)
+using JetNoCaseFileTest = JetExpressionTest;
+
+TEST_P(JetNoCaseFileTest, FilesWithNoCaseColumnsKeepWorking)
 {
-    db.exec("INSERT INTO KH (ID, MC) VALUES (10,'Ünïcode')");
+    db->exec("INSERT INTO KH (ID, MC) VALUES (10,'Ünïcode')");
     expectCases({
             {"select ID from KH where MC = 'ALPHA' order by ID", {"1", "4"}},
             {"select MC from KH where MC like 'ünï%'", {"Ünïcode"}},
             {"select MC from KH where MC & '' = 'ÜNÏCODE'", {"Ünïcode"}},
     });
-    db.exec("INSERT INTO KH (ID, MC) VALUES (11,'ÜNÏCODE')");
+    db->exec("INSERT INTO KH (ID, MC) VALUES (11,'ÜNÏCODE')");
     expectCases({
             {"select count(*) from KH where ID >= 10 group by MC & ''", {"2"}},
             {"select distinct MC & '' from KH where ID >= 10", {"Ünïcode"}},
@@ -376,6 +405,14 @@ TEST_F(JetExpressionTest, FilesWithNoCaseColumnsKeepWorking)
              {"Ünïcode", "ÜNÏCODE"}},
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, JetExpressionTest,
+                         ::testing::Values(Dialect::Sqlite, Dialect::Postgres), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, JetUnicodeCaseTest,
+                         ::testing::Values(Dialect::Sqlite, Dialect::Postgres), engineName);
+// NOCASE columns exist in SQLite files only
+INSTANTIATE_TEST_SUITE_P(Engines, JetNoCaseFileTest, ::testing::Values(Dialect::Sqlite),
+                         engineName);
 
 } // namespace
 } // namespace ko::jet::test

@@ -2,9 +2,11 @@
 
 #include "shared/Error.h"
 #include "tests/jet/JetTestDatabase.h"
+#include "tests/jet/PgJetDatabase.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,16 @@ JetTestDatabase &fuzzDatabase()
     return database;
 }
 
+/// A PostgreSQL test database when KO_PG_CONNINFO names a server; null without one.
+PgJetDatabase *fuzzPostgres()
+{
+    static const std::unique_ptr<PgJetDatabase> database = []() -> std::unique_ptr<PgJetDatabase> {
+        const char *conninfo = std::getenv("KO_PG_CONNINFO");
+        return conninfo && *conninfo ? std::make_unique<PgJetDatabase>(conninfo) : nullptr;
+    }();
+    return database.get();
+}
+
 // Bounds the work of one statement, so that a slow query reads as the client's, not a hang.
 int stopLongRuns(void *steps)
 {
@@ -34,8 +46,34 @@ int stopLongRuns(void *steps)
 
 } // namespace
 
+bool postgresAcceptsFuzzInput(PgJetDatabase &db, const std::uint8_t *data, std::size_t size)
+{
+    Translation t;
+    try {
+        t = db.translate(std::string(reinterpret_cast<const char *>(data), size));
+    } catch (const SqlError &) {
+        return true; // refused with a message: fine
+    }
+    const std::string error = db.syntaxError(t.sql);
+    if (!error.empty())
+        std::fprintf(stderr, "translated SQL does not parse on PostgreSQL: %s\n%s\n", error.c_str(),
+                     t.sql.c_str());
+    return error.empty();
+}
+
 int runJetFuzzInput(const std::uint8_t *data, std::size_t size)
 {
+    if (PgJetDatabase *pg = fuzzPostgres()) {
+        if (!postgresAcceptsFuzzInput(*pg, data, size))
+            std::abort();
+    } else {
+        // without a server the emitter still runs: it may refuse, never fail otherwise
+        static const JetTranslator pgTranslator(JetTestDatabase::catalog(), Dialect::Postgres);
+        try {
+            pgTranslator.translate(std::string(reinterpret_cast<const char *>(data), size));
+        } catch (const SqlError &) {
+        }
+    }
     JetTestDatabase &database = fuzzDatabase();
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     Translation t;

@@ -46,17 +46,24 @@ const schema::SchemaCatalog &JetTestDatabase::catalog()
 }
 
 JetTestDatabase::JetTestDatabase(const std::string &textCollation)
-    : m_translator(catalog())
+    : JetTestDatabase(textCollation, catalog())
+{}
+
+JetTestDatabase::JetTestDatabase(const std::string &textCollation,
+                                 const schema::SchemaCatalog &catalog)
+    : m_translator(catalog)
 {
     if (sqlite3_open(":memory:", &m_db) != SQLITE_OK)
         throw std::runtime_error("cannot open an in-memory database");
     prepareJetConnection(m_db);
-    for (const auto &t : catalog().tables()) {
+    for (const auto &t : catalog.tables()) {
         std::string sql = "CREATE TABLE \"" + t.name + "\" (";
         for (std::size_t i = 0; i < t.columns.size(); ++i)
             sql += (i ? ", \"" : "\"") + t.columns[i].name + "\" "
                    + sqliteType(t.columns[i].type, textCollation);
-        exec(sql + ", PRIMARY KEY (\"" + t.key.front() + "\"))");
+        if (!t.key.empty())
+            sql += ", PRIMARY KEY (\"" + t.key.front() + "\")";
+        exec(sql + ")");
     }
 }
 

@@ -1,0 +1,1 @@
+select L.Name, D.MC from Crm_LinkMan L, KH K left join DQ D on K.DQID = D.ID and L.ID = ? where MC like 'a\b[%]_' order by L.ID

@@ -1,0 +1,1 @@
+select top 2 UCase(Left(MC, 1)) as L, count(*) as N from KH where ZT = Yes and JoinDate between #2024-06-30# and '2024-1-1' group by UCase(Left(MC, 1)) order by N desc union select top 1 MC & Null, Sum(ZT) from DQ, KH group by MC order by 1
