@@ -228,7 +228,7 @@ void DeltaApplier::refreshRow(const wire::DeltaRow &row, int index, wire::ApplyR
     try {
         // Through the provider's own query, so joined and computed columns are fresh too.
         const jet::Translation t = m_db.translate(m_refreshSql);
-        readBack("select * from (" + t.sql + ") where " + where, db::SqlForm::Native);
+        readBack("select * from (" + t.sql + ") as provided where " + where, db::SqlForm::Native);
     } catch (const std::exception &) {
         rows.clear();
         readBack("select * from " + quoted(table.name) + " where " + where, db::SqlForm::Native);
