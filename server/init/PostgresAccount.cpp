@@ -61,8 +61,9 @@ std::vector<std::string> PostgresAccount::create()
             existing += (existing.empty() ? "" : ", ") + t.name;
     }
     if (count > 0)
-        throw Error("The " + where + " already holds " + std::to_string(count) + " tables ("
-                    + existing + (count > 5 ? ", …" : "")
+        throw Error("The " + where + " already holds "
+                    + (count == 1 ? std::string("a table") : std::to_string(count) + " tables")
+                    + " (" + existing + (count > 5 ? ", …" : "")
                     + "): an account database is laid out in an empty database only, and "
                       "nothing was changed");
     layOut(db);
