@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -19,6 +20,11 @@ constexpr Oid boolOid = 16, byteaOid = 17, nameOid = 19, int8Oid = 20, int2Oid =
 
 // Rows fetched per round trip when a caller asks for all of them.
 constexpr int wholeBatch = 5000;
+// What one FETCH may bring at most (about): packets of large texts stop early anyway, and the
+// rows fetched beyond them would only wait in memory.
+constexpr std::size_t batchBytes = 8 * 1024 * 1024;
+// Rows of the first FETCH, before the size of a row is known.
+constexpr int firstBatch = 64;
 
 std::string lostMessage()
 {
@@ -207,7 +213,7 @@ bool PostgresCursor::rowAvailable(int wanted)
         throw SqlError(lostMessage());
     }
     // One row beyond the packet tells whether more follow, without another round trip.
-    const int count = (wanted > 0 ? wanted : wholeBatch) + 1;
+    const int count = batchSize(wanted) + 1;
     m_result.reset();
     m_row = 0;
     try {
@@ -218,7 +224,22 @@ bool PostgresCursor::rowAvailable(int wanted)
     }
     if (PQntuples(m_result.get()) < count)
         m_done = true;
+    if (PQntuples(m_result.get()) > 0) {
+        std::size_t bytes = 16;
+        for (int i = 0; i < PQnfields(m_result.get()); ++i)
+            bytes += std::size_t(PQgetlength(m_result.get(), 0, i));
+        m_rowBytes = bytes;
+    }
     return PQntuples(m_result.get()) > 0;
+}
+
+int PostgresCursor::batchSize(int wanted) const
+{
+    const int limit
+            = m_rowBytes == 0
+                      ? firstBatch
+                      : int(std::clamp<std::size_t>(batchBytes / m_rowBytes, 1, wholeBatch));
+    return wanted > 0 ? std::min(wanted, limit) : limit;
 }
 
 void PostgresCursor::passCell(int column, CellSink &sink)

@@ -32,6 +32,8 @@ private:
     void describe(pg_result *description);
     /// Makes sure a row is at hand, fetching up to `wanted` rows (plus one) from the server.
     bool rowAvailable(int wanted);
+    /// How many rows one FETCH asks for: what the caller wants, within a memory budget.
+    int batchSize(int wanted) const;
     void passCell(int column, CellSink &sink);
     void settleTypes();
 
@@ -44,6 +46,7 @@ private:
     bool m_typesSettled = false;
     std::vector<Kind> m_kinds;
     std::vector<FieldType> m_fallback; ///< a column's type when the schema does not refine it
+    std::size_t m_rowBytes = 0;        ///< the size of a row as last seen; 0 before the first
     std::string m_scratch;
 };
 

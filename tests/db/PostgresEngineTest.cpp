@@ -54,6 +54,15 @@ protected:
         return out;
     }
 
+    /// The cursors open on the server, the one of this count and the protocol's unnamed
+    /// portal left out.
+    std::int64_t heldCursors()
+    {
+        return rows("select count(*) from pg_cursors where name <> '' and statement not like "
+                    "'%pg_cursors%'")[0][0]
+                .toInt();
+    }
+
     test::PgTestDatabase m_pg;
     std::unique_ptr<db::Database> m_db;
 };
@@ -106,19 +115,13 @@ TEST_F(PostgresEngineTest, APacketOfExactlyTheRemainingRowsSaysNoMoreFollow)
 TEST_F(PostgresEngineTest, ClosingACursorFreesItOnTheServer)
 {
     addRows(10);
-    // The cursor of the count itself is left out.
-    const auto held = [&] {
-        return rows("select count(*) from pg_cursors where name <> ''
-                    and statement not like '%pg_cursors%'")[0][0]
-                .toInt();
-    };
     auto a = m_db->query("select * from \"T\"", {}, db::SqlForm::Native);
     auto b = m_db->query("select * from \"T\"", {}, db::SqlForm::Native);
-    EXPECT_EQ(held(), 2);
+    EXPECT_EQ(heldCursors(), 2);
     a.reset();
-    EXPECT_EQ(held(), 1);
+    EXPECT_EQ(heldCursors(), 1);
     b.reset();
-    EXPECT_EQ(held(), 0);
+    EXPECT_EQ(heldCursors(), 0);
 }
 
 TEST_F(PostgresEngineTest, ColumnsCarryTheirTypesOriginsAndValues)
@@ -224,14 +227,11 @@ TEST_F(PostgresEngineTest, ALostConnectionDropsItsCursorsClearlyAndTheNextReques
     }
     EXPECT_NE(rows("select pg_backend_pid()")[0][0].toText(), pid);
     cursor.reset(); // nothing to close on the new connection, and no error
-    EXPECT_EQ(rows("select count(*) from pg_cursors where name <> ''
-                    and statement not like '%pg_cursors%'")[0][0]
-                      .toInt(),
-              0);
+    EXPECT_EQ(heldCursors(), 0);
 
     // A statement is not repeated behind the caller's back: it reports the loss.
-    m_pg.exec("select pg_terminate_backend("
-              + rows("select pg_backend_pid()")[0][0].toText() + ")");
+    m_pg.exec("select pg_terminate_backend(" + rows("select pg_backend_pid()")[0][0].toText()
+              + ")");
     EXPECT_THROW(exec("update \"T\" set \"Name\" = 'x' where \"ID\" = 1"), SqlError);
     EXPECT_EQ(exec("update \"T\" set \"Name\" = 'x' where \"ID\" = 1"), 1);
 }
