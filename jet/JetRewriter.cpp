@@ -229,7 +229,68 @@ std::string JetRewriter::value(const Expr &e)
 
 std::string JetRewriter::condition(const Expr &e)
 {
-    return expr(e).sql; // non-zero values are true on the engine as in Jet
+    return truthOf(expr(e));
+}
+
+std::string JetRewriter::truthOf(const Out &o) const
+{
+    return o.condition ? o.sql : m_dialect.truth(o.sql, o.type);
+}
+
+std::string JetRewriter::numberOf(const Out &o) const
+{
+    if (o.condition || o.type == FieldType::Boolean)
+        return m_dialect.booleanAsNumber(valueOf(o));
+    return o.sql;
+}
+
+void JetRewriter::unifyText(Out &a, Out &b) const
+{
+    // the type stays: Jet's result is a variant that still reads as a number where one is used
+    const auto convert = [&](Out &o) {
+        o.sql = m_dialect.asText(valueOf(o), o.type);
+        if (o.condition || o.type == FieldType::Boolean)
+            o.type = FieldType::Text;
+        o.condition = false;
+        o.chain.clear();
+    };
+    const bool at = isTextType(a.type), bt = isTextType(b.type);
+    if (at && !bt && b.type != FieldType::Unknown)
+        convert(b);
+    else if (bt && !at && a.type != FieldType::Unknown)
+        convert(a);
+}
+
+bool JetRewriter::needsCaseless(const Expr &e, FieldType type) const
+{
+    if (m_dialect.caseRuleFollowsOneOperand())
+        return needsNoCase(e, type);
+    // a column of a derived table may hold a computed text of the engine's plain text type
+    return isTextType(type) || type == FieldType::Unknown;
+}
+
+void JetRewriter::caseless(const Expr &a, Out &l, const Expr &b, Out &r) const
+{
+    if (m_dialect.caseRuleFollowsOneOperand()) {
+        if (b.kind == Expr::Kind::String && needsNoCase(a, l.type))
+            r.sql = m_dialect.caseInsensitive(r.sql);
+        else if (a.kind == Expr::Kind::String && needsNoCase(b, r.type))
+            l.sql = m_dialect.caseInsensitive(l.sql);
+        return;
+    }
+    // both operands must be of the case-insensitive type; on one already so it costs nothing
+    const bool lt = isTextType(l.type), rt = isTextType(r.type);
+    if ((lt && (rt || r.type == FieldType::Unknown)) || (rt && l.type == FieldType::Unknown)) {
+        l.sql = m_dialect.caseInsensitive(valueOf(l));
+        r.sql = m_dialect.caseInsensitive(valueOf(r));
+        l.condition = r.condition = false;
+    }
+}
+
+std::string JetRewriter::tableName(const std::string &written) const
+{
+    const schema::TableDef *t = m_schema.table(written);
+    return m_dialect.name(t ? t->name : written);
 }
 
 JetRewriter::Out JetRewriter::expr(const Expr &e)
@@ -252,7 +313,7 @@ JetRewriter::Out JetRewriter::expr(const Expr &e)
         o = {"NULL"};
         break;
     case Expr::Kind::Parameter:
-        o = {"?"};
+        o = {m_dialect.parameter(++m_parameters)};
         break;
     case Expr::Kind::Column:
         o = column(e);
@@ -264,7 +325,8 @@ JetRewriter::Out JetRewriter::expr(const Expr &e)
             o = notExpr(e);
         else {
             Out inner = expr(*e.args[0]);
-            o = {e.text == "-" ? "(- " + valueOf(inner) + ")" : valueOf(inner), inner.type};
+            o = {e.text == "-" ? "(- " + numberOf(inner) + ")" : valueOf(inner),
+                 inner.type == FieldType::Boolean ? FieldType::Integer : inner.type};
         }
         break;
     case Expr::Kind::Binary:
@@ -290,9 +352,8 @@ JetRewriter::Out JetRewriter::expr(const Expr &e)
         std::vector<OutputColumn> cols;
         o.sql = "(" + query(*e.query, &cols) + ")";
         o.type = cols.size() == 1 ? cols[0].type : FieldType::Unknown;
-        // SQLite would take the first of several rows where Jet refuses the query
         if (cols.size() == 1 && needsSingleRowCheck(*e.query))
-            o.sql = "(SELECT jet_single(" + m_dialect.name(cols[0].name) + ") FROM " + o.sql + ")";
+            o.sql = m_dialect.singleRow(o.sql, cols[0].name);
         break;
     }
     }
@@ -332,8 +393,13 @@ JetRewriter::Out JetRewriter::column(const Expr &e)
         return {m_dialect.boolean(*booleanConstant(e)), FieldType::Boolean};
     Out o;
     o.type = m_scope ? m_scope->columnType(e.qualifier, e.text) : FieldType::Unknown;
-    o.sql = e.qualifier.empty() ? m_dialect.name(e.text)
-                                : m_dialect.name(e.qualifier) + "." + m_dialect.name(e.text);
+    const std::string name = m_scope ? m_scope->columnSpelling(e.qualifier, e.text) : e.text;
+    if (e.qualifier.empty()) {
+        o.sql = m_dialect.name(name);
+        return o;
+    }
+    const std::string qualifier = m_scope ? m_scope->qualifierSpelling(e.qualifier) : e.qualifier;
+    o.sql = m_dialect.name(qualifier) + "." + m_dialect.name(name);
     return o;
 }
 
@@ -395,10 +461,17 @@ JetRewriter::Out JetRewriter::comparison(const Expr &e)
         r.sql = *lit;
     else if (auto lit2 = typedLiteral(a, r.type))
         l.sql = *lit2;
-    else if (b.kind == Expr::Kind::String && needsNoCase(a, l.type))
-        r.sql = m_dialect.caseInsensitive(r.sql);
-    else if (a.kind == Expr::Kind::String && needsNoCase(b, r.type))
-        l.sql = m_dialect.caseInsensitive(l.sql);
+    else
+        caseless(a, l, b, r);
+    // a yes/no value compared with a number is Jet's -1/0
+    const bool lb = l.condition || l.type == FieldType::Boolean;
+    const bool rb = r.condition || r.type == FieldType::Boolean;
+    if (lb != rb) {
+        if (lb)
+            l = {numberOf(l), FieldType::Integer};
+        else
+            r = {numberOf(r), FieldType::Integer};
+    }
     return {"(" + valueOf(l) + " " + e.text + " " + valueOf(r) + ")", FieldType::Boolean, true};
 }
 
@@ -426,15 +499,16 @@ JetRewriter::Out JetRewriter::logical(const Expr &e)
         return {m_dialect.bitwise('|', m_dialect.bitNot(l.sql), r.sql), FieldType::Integer};
     }
     std::string sql;
+    const std::string a = truthOf(l), b = truthOf(r);
     if (op == "AND" || op == "OR")
-        return {"(" + unwrapped(l, op) + " " + op + " " + r.sql + ")", FieldType::Boolean, true,
-                op};
+        return {"(" + (l.condition ? unwrapped(l, op) : a) + " " + op + " " + b + ")",
+                FieldType::Boolean, true, op};
     else if (op == "XOR")
-        sql = "((NOT " + l.sql + ") <> (NOT " + r.sql + "))";
+        sql = "((NOT " + a + ") <> (NOT " + b + "))";
     else if (op == "EQV")
-        sql = "((NOT " + l.sql + ") = (NOT " + r.sql + "))";
+        sql = "((NOT " + a + ") = (NOT " + b + "))";
     else
-        sql = "((NOT " + l.sql + ") OR " + r.sql + ")";
+        sql = "((NOT " + a + ") OR " + b + ")";
     return {sql, FieldType::Boolean, true};
 }
 
@@ -443,7 +517,7 @@ JetRewriter::Out JetRewriter::notExpr(const Expr &e)
     const Out o = expr(*e.args[0]);
     if (!o.condition && isNumericType(o.type)) // Not on a number flips its bits
         return {m_dialect.bitNot(o.sql), FieldType::Integer};
-    return {"(NOT " + o.sql + ")", FieldType::Boolean, true};
+    return {"(NOT " + truthOf(o) + ")", FieldType::Boolean, true};
 }
 
 void JetRewriter::flattenConcat(const Expr &e, std::vector<std::string> &parts)
@@ -453,7 +527,8 @@ void JetRewriter::flattenConcat(const Expr &e, std::vector<std::string> &parts)
         flattenConcat(*e.args[1], parts);
         return;
     }
-    parts.push_back(value(e));
+    const Out o = expr(e);
+    parts.push_back(m_dialect.asText(valueOf(o), o.type));
     checkSize(parts.back());
 }
 
@@ -466,7 +541,7 @@ JetRewriter::Out JetRewriter::arithmetic(const Expr &e)
         return {m_dialect.concat(parts), FieldType::Text};
     }
     const Out l = expr(*e.args[0]), r = expr(*e.args[1]);
-    const std::string a = valueOf(l), b = valueOf(r);
+    const std::string a = numberOf(l), b = numberOf(r);
     if (op == "+") {
         const bool lt = isTextType(l.type), rt = isTextType(r.type);
         if ((lt && (rt || r.type == FieldType::Unknown)) || (rt && l.type == FieldType::Unknown))
@@ -524,17 +599,19 @@ JetRewriter::Out JetRewriter::between(const Expr &e)
         return value(b);
     };
     std::string lo = bound(*e.args[1]), hi = bound(*e.args[2]);
-    const auto l = literal(*e.args[1]), h = literal(*e.args[2]);
-    if (l && h && l->number == h->number) {
-        // Jet accepts the bounds either way round
-        if (l->number ? l->n > h->n : UnicodeCase::compare(l->text, h->text) > 0)
-            std::swap(lo, hi);
-    } else {
-        const std::string a = lo, b = hi;
-        lo = "min(" + a + ", " + b + ")";
-        hi = "max(" + a + ", " + b + ")";
+    std::string xs = numberOf(x);
+    if (!m_dialect.caseRuleFollowsOneOperand() && isTextType(x.type)) {
+        xs = m_dialect.caseInsensitive(xs);
+        lo = m_dialect.caseInsensitive(lo);
+        hi = m_dialect.caseInsensitive(hi);
     }
-    return {"(" + valueOf(x) + (e.negated ? " NOT" : "") + " BETWEEN " + lo + " AND " + hi + ")",
+    const auto l = literal(*e.args[1]), h = literal(*e.args[2]);
+    if (!(l && h && l->number == h->number))
+        return {m_dialect.betweenSymmetric(xs, lo, hi, e.negated), FieldType::Boolean, true};
+    // Jet accepts the bounds either way round
+    if (l->number ? l->n > h->n : UnicodeCase::compare(l->text, h->text) > 0)
+        std::swap(lo, hi);
+    return {"(" + xs + (e.negated ? " NOT" : "") + " BETWEEN " + lo + " AND " + hi + ")",
             FieldType::Boolean, true};
 }
 
@@ -555,7 +632,7 @@ JetRewriter::Out JetRewriter::inList(const Expr &e)
             items.push_back(lit ? *lit : value(item));
         }
         list = joined(items);
-        if (text && !isDateType(x.type) && needsNoCase(*e.args[0], x.type))
+        if (text && !isDateType(x.type) && needsCaseless(*e.args[0], x.type))
             left = m_dialect.caseInsensitive(left);
     }
     return {"(" + left + (e.negated ? " NOT IN (" : " IN (") + list + "))", FieldType::Boolean,
@@ -566,8 +643,8 @@ JetRewriter::Out JetRewriter::like(const Expr &e)
 {
     const Out x = expr(*e.args[0]);
     const Expr &p = *e.args[1];
-    // SQLite's own LIKE ignores the case of ASCII letters only
-    std::string sql = "(" + m_dialect.likeCharList(valueOf(x), value(p)) + ")";
+    const std::string *literal = p.kind == Expr::Kind::String ? &p.text : nullptr;
+    std::string sql = "(" + m_dialect.like(valueOf(x), value(p), literal) + ")";
     if (e.negated)
         sql = "(NOT " + sql + ")";
     return {sql, FieldType::Boolean, true};
@@ -583,7 +660,8 @@ JetRewriter::Out JetRewriter::aggregate(const Expr &e, const std::string &f)
     if (e.args.size() != 1)
         throw SqlError("Function " + e.text + " expects one argument" + atPosition(e));
     const Out a = expr(*e.args[0]);
-    const std::string sql = f + "(" + (e.distinct ? "DISTINCT " : "") + valueOf(a) + ")";
+    const std::string arg = f == "sum" || f == "avg" ? numberOf(a) : valueOf(a);
+    const std::string sql = f + "(" + (e.distinct ? "DISTINCT " : "") + arg + ")";
     if (f == "count")
         return {sql, FieldType::Integer};
     if (f == "avg")
@@ -605,7 +683,8 @@ JetRewriter::Out JetRewriter::function(const Expr &e)
     if (f == "iif") {
         if (args.size() != 3)
             throw SqlError("IIf expects three arguments" + atPosition(e));
-        const Out a = expr(*args[1]), b = expr(*args[2]);
+        Out a = expr(*args[1]), b = expr(*args[2]);
+        unifyText(a, b); // the engine's CASE has one result type; Jet's has none
         return {"(CASE WHEN " + condition(*args[0]) + " THEN " + valueOf(a) + " ELSE " + valueOf(b)
                         + " END)",
                 a.type != FieldType::Unknown ? a.type : b.type};
@@ -630,8 +709,17 @@ JetRewriter::Out JetRewriter::function(const Expr &e)
     }
     std::vector<std::string> written;
     FieldType first = FieldType::Unknown;
-    for (const auto &a : args) {
-        const Out o = expr(*a);
+    if (f == "nz" && (args.size() == 1 || args.size() == 2)) {
+        Out v = expr(*args[0]);
+        Out other = args.size() == 2 ? expr(*args[1]) : Out{m_dialect.text(""), FieldType::Text};
+        unifyText(v, other); // Nz(x) is an empty text for a Null of any type
+        written = {valueOf(v)};
+        if (args.size() == 2)
+            written.push_back(valueOf(other));
+        first = v.type;
+    }
+    for (std::size_t i = written.size(); i < args.size(); ++i) {
+        const Out o = expr(*args[i]);
         if (written.empty())
             first = o.type;
         written.push_back(valueOf(o));
@@ -677,8 +765,7 @@ std::string JetRewriter::query(const Query &q, std::vector<OutputColumn> *column
             firstColumns = s.columns;
         else
             sql += q.unionAll[i - 1] ? " UNION ALL " : " UNION ";
-        // a compound allows LIMIT and ORDER BY only at its end: wrap branches that have them
-        sql += (isUnion && s.wrapped) ? "SELECT * FROM (" + s.sql + ")" : s.sql;
+        sql += (isUnion && s.wrapped) ? m_dialect.unionBranch(s.sql) : s.sql;
         checkSize(sql);
     }
     if (!q.orderBy.empty()) {
@@ -686,36 +773,49 @@ std::string JetRewriter::query(const Query &q, std::vector<OutputColumn> *column
         for (const auto &o : q.orderBy) {
             const Expr &k = *o.expr;
             std::string term;
-            if (k.kind == Expr::Kind::Number)
+            if (k.kind == Expr::Kind::Number) {
                 term = k.text;
-            else if (k.kind == Expr::Kind::Column)
-                term = m_dialect.caseInsensitive(m_dialect.name(k.text));
-            else
+            } else if (k.kind == Expr::Kind::Column) {
+                // the first branch names the columns of the whole union
+                OutputColumn named{k.text, FieldType::Unknown};
+                for (const auto &c : firstColumns)
+                    if (equalsIgnoreCase(c.name, k.text))
+                        named = c;
+                term = m_dialect.name(named.name);
+                if (m_dialect.caseRuleFollowsOneOperand() || isTextType(named.type))
+                    term = m_dialect.caseInsensitive(term);
+            } else {
                 throw SqlError("ORDER BY of a UNION query must name a result column"
                                + atPosition(k));
-            terms.push_back(term + (o.descending ? " DESC" : ""));
+            }
+            terms.push_back(term + m_dialect.direction(o.descending));
         }
-        sql += " ORDER BY " + joined(terms);
+        sql = m_dialect.unionOrdered(sql, terms);
     }
     if (columns)
         *columns = std::move(firstColumns);
     return sql;
 }
 
-std::string JetRewriter::source(const FromItem &f, TableScope &scope)
+std::string JetRewriter::source(const FromItem &f, TableScope &scope, const std::string &crossed)
 {
+    const auto cross = [&](const std::string &leaf) {
+        return crossed.empty() ? leaf : "(" + crossed + " CROSS JOIN " + leaf + ")";
+    };
     switch (f.kind) {
     case FromItem::Kind::Table:
         scope.addTable(f.name, f.alias);
-        return m_dialect.name(f.name) + (f.alias.empty() ? "" : " AS " + m_dialect.name(f.alias));
+        return cross(tableName(f.name) + (f.alias.empty() ? "" : " AS " + m_dialect.name(f.alias)));
     case FromItem::Kind::Subquery: {
         std::vector<OutputColumn> cols;
         const std::string sql = "(" + query(*f.query, &cols) + ")";
         scope.addDerived(f.alias, std::move(cols));
-        return sql + (f.alias.empty() ? "" : " AS " + m_dialect.name(f.alias));
+        // every derived table gets a name: some engines refuse one without
+        const std::string alias = f.alias.empty() ? "jet_d" + std::to_string(++m_derived) : f.alias;
+        return cross(sql + " AS " + m_dialect.name(alias));
     }
     case FromItem::Kind::Join: {
-        const std::string l = source(*f.left, scope);
+        const std::string l = source(*f.left, scope, crossed);
         const std::string r = source(*f.right, scope);
         const std::string on = condition(*f.on);
         return "(" + l + " " + f.joinType + " JOIN " + r + " ON " + on + ")";
@@ -726,6 +826,20 @@ std::string JetRewriter::source(const FromItem &f, TableScope &scope)
 
 std::string JetRewriter::fromList(const Select &s, TableScope &scope)
 {
+    if (m_dialect.commaNeedsCrossJoin()) {
+        // the sources before a join become its leftmost table, so that its ON sees them
+        std::string sql;
+        for (const auto &f : s.from) {
+            if (sql.empty())
+                sql = source(*f, scope);
+            else if (f->kind == FromItem::Kind::Join)
+                sql = source(*f, scope, sql);
+            else
+                sql += " CROSS JOIN " + source(*f, scope);
+            checkSize(sql);
+        }
+        return sql;
+    }
     std::vector<std::string> parts;
     for (const auto &f : s.from)
         parts.push_back(source(*f, scope));
@@ -802,11 +916,15 @@ std::string JetRewriter::distinctRowGroups(const Select &s, const TableScope &sc
         return {}; // grouped rows are distinct already
     std::vector<std::string> keys;
     for (const auto &a : supplying) {
-        if (!scope.isKnownTable(a)) { // a derived table has no row ids: its rows by value
+        const std::vector<std::string> id
+                = scope.isKnownTable(a)
+                          ? m_dialect.rowIdentity(scope.qualifierSpelling(a), scope.keyOf(a))
+                          : std::vector<std::string>();
+        if (id.empty()) { // a derived table has no row ids: its rows by value
             distinct = true;
             return {};
         }
-        keys.push_back(m_dialect.name(a) + ".rowid");
+        keys.insert(keys.end(), id.begin(), id.end());
     }
     if (!known || keys.empty()) {
         distinct = true;
@@ -815,19 +933,20 @@ std::string JetRewriter::distinctRowGroups(const Select &s, const TableScope &sc
     return " GROUP BY " + joined(keys);
 }
 
-std::string JetRewriter::orderTerm(const OrderItem &o)
+std::string JetRewriter::orderTerm(const Select &s, const OrderItem &o)
 {
-    const Expr &k = *o.expr;
     std::string term;
-    if (k.kind == Expr::Kind::Number) {
-        term = k.text; // a result column position
+    if (o.expr->kind == Expr::Kind::Number) {
+        term = o.expr->text; // a result column position
     } else {
+        // a result name stands for its expression: not every engine reads one inside another
+        const Expr &k = *orderKeyExpr(s, *o.expr);
         const Out out = expr(k);
         term = valueOf(out);
-        if (needsNoCase(k, out.type))
+        if (m_dialect.caseRuleFollowsOneOperand() ? needsNoCase(k, out.type) : isTextType(out.type))
             term = m_dialect.caseInsensitive(term);
     }
-    return term + (o.descending ? " DESC" : "");
+    return term + m_dialect.direction(o.descending);
 }
 
 const Expr *JetRewriter::orderKeyExpr(const Select &s, const Expr &key) const
@@ -875,11 +994,11 @@ std::string JetRewriter::topWithTies(const Select &s, bool distinct, const std::
         const Expr &k = *orderKeyExpr(s, *s.orderBy[i].expr);
         const Out out = expr(k);
         std::string sql = valueOf(out);
-        if (needsNoCase(k, out.type))
+        if (m_dialect.caseRuleFollowsOneOperand() ? needsNoCase(k, out.type) : isTextType(out.type))
             sql = m_dialect.caseInsensitive(sql);
         const std::string key = m_dialect.name("jet_k" + std::to_string(i));
         keys.push_back(sql + " AS " + key);
-        window.push_back(key + (s.orderBy[i].descending ? " DESC" : ""));
+        window.push_back(key + m_dialect.direction(s.orderBy[i].descending));
     }
     std::vector<std::string> innerAll = inner;
     innerAll.insert(innerAll.end(), keys.begin(), keys.end());
@@ -891,12 +1010,12 @@ std::string JetRewriter::topWithTies(const Select &s, bool distinct, const std::
     std::string keep = rank + " <= " + std::to_string(s.top);
     if (s.topPercent) {
         level2 += ", count(*) OVER () AS " + count;
-        const std::string share = "(" + std::to_string(s.top) + " * " + count + " / 100.0)";
-        keep = rank + " <= (CAST(" + share + " AS INTEGER) + (" + share + " > CAST(" + share
-               + " AS INTEGER)))"; // ceil(n% of the rows)
+        // rank <= ceil(n% of the rows), in whole numbers
+        keep = "(" + rank + " - 1) * 100 < " + std::to_string(s.top) + " * " + count;
     }
-    level2 += " FROM (" + level1 + ")";
-    std::string sql = "SELECT " + joined(outer) + " FROM (" + level2 + ") WHERE " + keep;
+    level2 += " FROM (" + level1 + ") AS " + m_dialect.name("jet_rows");
+    std::string sql = "SELECT " + joined(outer) + " FROM (" + level2 + ") AS "
+                      + m_dialect.name("jet_ranked") + " WHERE " + keep;
     if (!window.empty())
         sql += " ORDER BY " + joined(window);
     done = true;
@@ -916,7 +1035,9 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
     for (std::size_t i = 0; i < s.items.size(); ++i) {
         const Expr &e = *s.items[i].expr;
         if (e.kind == Expr::Kind::Star) {
-            items.push_back(e.qualifier.empty() ? "*" : m_dialect.name(e.qualifier) + ".*");
+            items.push_back(e.qualifier.empty()
+                                    ? "*"
+                                    : m_dialect.name(scope.qualifierSpelling(e.qualifier)) + ".*");
             std::vector<std::pair<std::string, OutputColumn>> expanded;
             if (scope.expandStar(e.qualifier, expanded))
                 for (auto &c : expanded)
@@ -953,7 +1074,8 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
     if (s.distinctRow && !distinct)
         rest += distinctRowGroups(s, scope, distinct);
 
-    if (s.top > 0 && (!s.orderBy.empty() || s.topPercent)) {
+    const std::string withTies = s.topPercent ? "" : m_dialect.firstRowsWithTies(s.top);
+    if (s.top > 0 && (!s.orderBy.empty() || s.topPercent) && withTies.empty()) {
         bool done = false;
         std::string sql = topWithTies(s, distinct, rest, names, done);
         if (done) {
@@ -967,12 +1089,12 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
     if (!s.orderBy.empty()) {
         std::vector<std::string> terms;
         for (const auto &o : s.orderBy)
-            terms.push_back(orderTerm(o));
+            terms.push_back(orderTerm(s, o));
         out.sql += " ORDER BY " + joined(terms);
         out.wrapped = true;
     }
     if (s.top > 0) {
-        out.sql += m_dialect.limit(s.top);
+        out.sql += s.orderBy.empty() ? m_dialect.limit(s.top) : withTies;
         out.wrapped = true;
     }
     checkSize(out.sql);
@@ -986,12 +1108,14 @@ std::string JetRewriter::insert(const Statement &st)
     if (st.target->kind != FromItem::Kind::Table)
         throw SqlError("INSERT INTO needs a table name");
     const std::string &table = st.target->name;
-    std::string sql = "INSERT INTO " + m_dialect.name(table);
+    std::string sql = "INSERT INTO " + tableName(table);
     std::vector<FieldType> types;
     if (!st.columns.empty()) {
+        TableScope target(m_schema, nullptr);
+        target.addTable(table, {});
         std::vector<std::string> cols;
         for (const auto &c : st.columns) {
-            cols.push_back(m_dialect.name(c));
+            cols.push_back(m_dialect.name(target.columnSpelling({}, c)));
             types.push_back(m_schema.columnType(table, c));
         }
         sql += " (" + joined(cols) + ")";
@@ -1046,15 +1170,16 @@ std::string JetRewriter::update(const Statement &st)
         if (!a.qualifier.empty() && !equalsIgnoreCase(a.qualifier, aliasOf(target)))
             throw SqlError("UPDATE can change the columns of one table only");
         const FieldType type = scope.columnType(aliasOf(target), a.column);
-        sets.push_back(m_dialect.name(a.column) + " = " + assignedValue(*a.value, type));
+        sets.push_back(m_dialect.name(scope.columnSpelling(aliasOf(target), a.column)) + " = "
+                       + assignedValue(*a.value, type));
     }
-    std::string sql = "UPDATE " + m_dialect.name(target->name)
+    std::string sql = "UPDATE " + tableName(target->name)
                       + (target->alias.empty() ? "" : " AS " + m_dialect.name(target->alias))
                       + " SET " + joined(sets);
     std::vector<std::string> others, where;
     for (const FromItem *t : tables)
         if (t != target)
-            others.push_back(m_dialect.name(t->name)
+            others.push_back(tableName(t->name)
                              + (t->alias.empty() ? "" : " AS " + m_dialect.name(t->alias)));
     if (!others.empty())
         sql += " FROM " + joined(others);
@@ -1074,7 +1199,7 @@ std::string JetRewriter::remove(const Statement &st)
     TableScope scope(m_schema, nullptr);
     scope.addTable(st.target->name, st.target->alias);
     ScopeGuard guard(m_scope, &scope);
-    std::string sql = "DELETE FROM " + m_dialect.name(st.target->name)
+    std::string sql = "DELETE FROM " + tableName(st.target->name)
                       + (st.target->alias.empty() ? "" : " AS " + m_dialect.name(st.target->alias));
     if (st.where)
         sql += " WHERE " + condition(*st.where);

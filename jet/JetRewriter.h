@@ -46,6 +46,15 @@ private:
     std::string value(const ast::Expr &e);
     std::string condition(const ast::Expr &e);
     std::string valueOf(const Out &o) const;
+    std::string truthOf(const Out &o) const;
+    /// A value in arithmetic: yes/no values and conditions as Jet's -1/0.
+    std::string numberOf(const Out &o) const;
+    /// Text where the other side is text and this one is not (IIf branches, Nz).
+    void unifyText(Out &a, Out &b) const;
+    /// Whether comparing a text with this operand must be made case-insensitive.
+    bool needsCaseless(const ast::Expr &e, FieldType type) const;
+    void caseless(const ast::Expr &a, Out &l, const ast::Expr &b, Out &r) const;
+    std::string tableName(const std::string &written) const;
     Out column(const ast::Expr &e);
     Out binary(const ast::Expr &e);
     Out comparison(const ast::Expr &e);
@@ -67,11 +76,11 @@ private:
     std::string query(const ast::Query &q, std::vector<OutputColumn> *columns = nullptr);
     SelectOut select(const ast::Select &s);
     std::string fromList(const ast::Select &s, TableScope &scope);
-    std::string source(const ast::FromItem &f, TableScope &scope);
+    std::string source(const ast::FromItem &f, TableScope &scope, const std::string &crossed = {});
     void registerSources(const ast::FromItem &f, TableScope &scope);
     std::vector<std::string> itemNames(const ast::Select &s, const TableScope &scope,
                                        std::vector<OutputColumn> &columns);
-    std::string orderTerm(const ast::OrderItem &o);
+    std::string orderTerm(const ast::Select &s, const ast::OrderItem &o);
     /// GROUP BY text giving DISTINCTROW's rows, empty when plain rows do; sets `distinct`
     /// when only DISTINCT can stand in for it.
     std::string distinctRowGroups(const ast::Select &s, const TableScope &scope, bool &distinct);
@@ -90,6 +99,8 @@ private:
     const SqlDialect &m_dialect;
     std::size_t m_limit;
     const TableScope *m_scope = nullptr;
+    int m_parameters = 0;
+    int m_derived = 0;
 };
 
 // The parser bounds the height of the tree (operator chains included), which bounds every

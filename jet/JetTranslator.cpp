@@ -2,6 +2,7 @@
 
 #include "jet/JetParser.h"
 #include "jet/JetRewriter.h"
+#include "jet/PostgresDialect.h"
 #include "jet/SqliteDialect.h"
 #include "shared/Error.h"
 
@@ -23,13 +24,14 @@ JetTranslator::JetTranslator(const schema::SchemaCatalog &schema, Dialect dialec
 
 Translation JetTranslator::translate(std::string_view jetSql) const
 {
-    if (m_dialect != Dialect::Sqlite)
-        throw SqlError("Translating Jet SQL for PostgreSQL is not supported yet");
     if (jetSql.size() > maxInput)
         throw SqlError("The query text is too long");
     const ast::Statement st = JetParser(jetSql).parseStatement();
     static const SqliteDialect sqlite;
-    JetRewriter rewriter(m_schema, sqlite, std::max<std::size_t>(1 << 20, jetSql.size() * 64));
+    static const PostgresDialect postgres;
+    const SqlDialect &dialect
+            = m_dialect == Dialect::Postgres ? static_cast<const SqlDialect &>(postgres) : sqlite;
+    JetRewriter rewriter(m_schema, dialect, std::max<std::size_t>(1 << 20, jetSql.size() * 64));
     Translation t;
     t.sql = rewriter.statement(st);
     t.returnsRows = st.kind == ast::Statement::Kind::Select;

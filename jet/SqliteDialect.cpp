@@ -1,5 +1,6 @@
 #include "jet/SqliteDialect.h"
 
+#include "jet/FunctionTemplate.h"
 #include "jet/SqliteJetFunctions.h"
 
 #include <algorithm>
@@ -11,45 +12,11 @@ namespace {
 
 std::string joined(const std::vector<std::string> &args)
 {
-    std::string out;
-    for (std::size_t i = 0; i < args.size(); ++i)
-        out += (i ? ", " : "") + args[i];
-    return out;
+    return joinedArguments(args);
 }
-
-/// Fills a template: $1…$9 are arguments, $* all of them.
-std::string fill(std::string_view pattern, const std::vector<std::string> &args)
-{
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '$' && i + 1 < pattern.size()) {
-            const char n = pattern[i + 1];
-            if (n == '*') {
-                out += joined(args);
-                ++i;
-                continue;
-            }
-            if (n >= '1' && n <= '9') {
-                const std::size_t k = std::size_t(n - '1');
-                out += k < args.size() ? args[k] : "NULL";
-                ++i;
-                continue;
-            }
-        }
-        out += pattern[i];
-    }
-    return out;
-}
-
-struct Mapping
-{
-    std::string_view jet;
-    int args; ///< -1: any count
-    std::string_view sql;
-};
 
 // Jet names (lower case) and how SQLite spells them; jet_* are registered C functions.
-constexpr std::array<Mapping, 61> mappings = {{
+constexpr std::array<FunctionTemplate, 61> mappings = {{
         {"nz", 1, "coalesce($1, '')"},
         {"nz", 2, "coalesce($1, $2)"},
         {"date", 0, "datetime('now', 'localtime', 'start of day')"},
@@ -234,7 +201,8 @@ std::string SqliteDialect::booleanText(const std::string &value) const
     return "jet_booltext(" + value + ")";
 }
 
-std::string SqliteDialect::likeCharList(const std::string &value, const std::string &pattern) const
+std::string SqliteDialect::like(const std::string &value, const std::string &pattern,
+                                const std::string *) const
 {
     return "jet_like(" + pattern + ", " + value + ")";
 }
@@ -242,10 +210,7 @@ std::string SqliteDialect::likeCharList(const std::string &value, const std::str
 std::string SqliteDialect::function(std::string_view jetName,
                                     const std::vector<std::string> &args) const
 {
-    for (const auto &m : mappings)
-        if (m.jet == jetName && (m.args < 0 || std::size_t(m.args) == args.size()))
-            return fill(m.sql, args);
-    return {};
+    return expandFunction(mappings, jetName, args);
 }
 
 std::string SqliteDialect::rankOver(const std::string &orderBy, bool withTies) const
@@ -257,6 +222,77 @@ std::string SqliteDialect::rankOver(const std::string &orderBy, bool withTies) c
 std::string SqliteDialect::limit(long long n) const
 {
     return " LIMIT " + std::to_string(n);
+}
+
+std::string SqliteDialect::firstRowsWithTies(long long) const
+{
+    return {};
+}
+
+std::string SqliteDialect::direction(bool descending) const
+{
+    return descending ? " DESC" : ""; // SQLite sorts Null first already
+}
+
+std::string SqliteDialect::parameter(int) const
+{
+    return "?";
+}
+
+std::string SqliteDialect::truth(const std::string &value, FieldType) const
+{
+    return value; // any non-zero value is true, as in Jet
+}
+
+std::string SqliteDialect::booleanAsNumber(const std::string &value) const
+{
+    return value; // stored as -1/0 already
+}
+
+std::string SqliteDialect::asText(const std::string &value, FieldType) const
+{
+    return value; // the registered functions convert as Jet does
+}
+
+bool SqliteDialect::caseRuleFollowsOneOperand() const
+{
+    return true;
+}
+
+std::string SqliteDialect::betweenSymmetric(const std::string &x, const std::string &lo,
+                                            const std::string &hi, bool negated) const
+{
+    return "(" + x + (negated ? " NOT" : "") + " BETWEEN min(" + lo + ", " + hi + ") AND max(" + lo
+           + ", " + hi + "))";
+}
+
+std::string SqliteDialect::singleRow(const std::string &subquery, const std::string &column) const
+{
+    // SQLite would take the first of several rows where Jet refuses the query
+    return "(SELECT jet_single(" + name(column) + ") FROM " + subquery + ")";
+}
+
+std::string SqliteDialect::unionBranch(const std::string &select) const
+{
+    // a compound allows LIMIT and ORDER BY only at its end
+    return "SELECT * FROM (" + select + ")";
+}
+
+std::string SqliteDialect::unionOrdered(const std::string &unionSql,
+                                        const std::vector<std::string> &terms) const
+{
+    return unionSql + " ORDER BY " + joined(terms);
+}
+
+std::vector<std::string> SqliteDialect::rowIdentity(const std::string &alias,
+                                                    const std::vector<std::string> &) const
+{
+    return {name(alias) + ".rowid"};
+}
+
+bool SqliteDialect::commaNeedsCrossJoin() const
+{
+    return false;
 }
 
 } // namespace ko::jet

@@ -13,11 +13,15 @@ void TableScope::addTable(std::string_view name, std::string_view alias)
 {
     Source s;
     s.alias = std::string(alias.empty() ? name : alias);
+    s.spelling = s.alias;
     if (const schema::TableDef *t = m_schema.table(name)) {
         s.known = true;
         s.table = true;
+        if (alias.empty())
+            s.spelling = t->name;
         for (const auto &c : t->columns)
             s.columns.push_back({c.name, c.type});
+        s.key = t->key;
     }
     m_sources.push_back(std::move(s));
 }
@@ -26,6 +30,7 @@ void TableScope::addDerived(std::string_view alias, std::vector<OutputColumn> co
 {
     Source s;
     s.alias = std::string(alias);
+    s.spelling = s.alias;
     s.columns = std::move(columns);
     s.known = !s.columns.empty();
     m_sources.push_back(std::move(s));
@@ -82,6 +87,26 @@ std::string TableScope::sourceOf(std::string_view qualifier, std::string_view co
     return {};
 }
 
+std::string TableScope::qualifierSpelling(std::string_view qualifier) const
+{
+    for (const TableScope *scope = this; scope; scope = scope->m_outer)
+        if (const Source *s = scope->find(qualifier))
+            return s->spelling;
+    return std::string(qualifier);
+}
+
+std::string TableScope::columnSpelling(std::string_view qualifier, std::string_view column) const
+{
+    const OutputColumn *c = lookup(qualifier, column);
+    return c ? c->name : std::string(column);
+}
+
+std::vector<std::string> TableScope::keyOf(std::string_view alias) const
+{
+    const Source *s = find(alias);
+    return s ? s->key : std::vector<std::string>();
+}
+
 bool TableScope::isKnownTable(std::string_view alias) const
 {
     const Source *s = find(alias);
@@ -99,7 +124,7 @@ bool TableScope::expandStar(std::string_view qualifier,
             return false;
         found = true;
         for (const auto &c : s.columns)
-            out.emplace_back(s.alias, c);
+            out.emplace_back(s.spelling, c);
     }
     return found;
 }

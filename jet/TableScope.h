@@ -31,6 +31,13 @@ public:
     /// The alias of the source of this scope (not an outer one) that supplies the column;
     /// empty when none does or the sources are not all known.
     std::string sourceOf(std::string_view qualifier, std::string_view column) const;
+    /// How the engine must spell a qualifier: the alias as its FROM declared it, or a table
+    /// name as the schema spells it; as written when no source of any scope has it.
+    std::string qualifierSpelling(std::string_view qualifier) const;
+    /// How the engine must spell a column: as its table or derived table names it.
+    std::string columnSpelling(std::string_view qualifier, std::string_view column) const;
+    /// The schema's key columns of the table the alias names; empty when none is known.
+    std::vector<std::string> keyOf(std::string_view alias) const;
     /// Whether the alias names a table of the schema (not a derived table) in this scope.
     bool isKnownTable(std::string_view alias) const;
     /// The columns `qualifier.*` (or `*` for an empty qualifier) stands for, as (alias, name);
@@ -41,8 +48,10 @@ public:
 private:
     struct Source
     {
-        std::string alias;
+        std::string alias;    ///< as written, to match references
+        std::string spelling; ///< as the engine must see it
         std::vector<OutputColumn> columns;
+        std::vector<std::string> key;
         bool known = false;
         bool table = false;
     };

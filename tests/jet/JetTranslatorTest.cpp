@@ -1,4 +1,5 @@
 #include "shared/Error.h"
+#include "tests/jet/JetEngineDatabase.h"
 #include "tests/jet/JetTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -8,34 +9,50 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-class JetTranslatorTest : public ::testing::Test
+class JetTranslatorTest : public ::testing::TestWithParam<Dialect>
 {
 protected:
     void SetUp() override
     {
-        db.exec("INSERT INTO DQ VALUES (1,'North',0), (2,'south',0), (3,'East',1)");
-        db.exec("INSERT INTO VIP VALUES (1,'Gold'), (2,'Silver')");
+        db = JetEngineDatabase::open(GetParam());
+        // the rows go in as clients write them, so that both engines store them their own way
+        const char *rows[] = {
+                "insert into DQ values (1,'North',0)",
+                "insert into DQ values (2,'south',0)",
+                "insert into DQ values (3,'East',1)",
+                "insert into VIP values (1,'Gold')",
+                "insert into VIP values (2,'Silver')",
+                "insert into KH values (1,'Alpha',1,1,True,False,#2024-05-01#,"
+                "#2024-05-01 10:00:00#,10.5,Null)",
+                "insert into KH values (2,'beta',2,2,False,True,#2024-06-01#,Null,20,'x')",
+                "insert into KH values (3,'Gamma',Null,1,True,False,Null,Null,Null,Null)",
+                "insert into KH values (4,'delta',1,2,False,False,#2023-12-31#,"
+                "#2023-12-31 23:59:59#,20,Null)",
+                "insert into Crm_LinkMan values (1,1,'Li','123')",
+                "insert into Crm_LinkMan values (2,2,'Wang',Null)",
+                "insert into Crm_LinkMan values (3,1,'Zhao','456')",
+                "insert into [Order Items] values (1,1,2,1.5)",
+                "insert into [Order Items] values (2,1,1,3)",
+                "insert into [Order Items] values (3,2,5,2)",
+        };
+        for (const char *row : rows)
+            db->change(row);
         // customer 3 holds a yes/no value written as 1 by an older program
-        db.exec("INSERT INTO KH VALUES"
-                " (1,'Alpha',1,1,-1,0,'2024-05-01 00:00:00','2024-05-01 10:00:00',10.5,NULL),"
-                " (2,'beta',2,2,0,-1,'2024-06-01 00:00:00',NULL,20,'x'),"
-                " (3,'Gamma',NULL,1,1,0,NULL,NULL,NULL,NULL),"
-                " (4,'delta',1,2,0,0,'2023-12-31 00:00:00','2023-12-31 23:59:59',20,NULL)");
-        db.exec("INSERT INTO Crm_LinkMan VALUES (1,1,'Li','123'), (2,2,'Wang',NULL),"
-                " (3,1,'Zhao','456')");
-        db.exec("INSERT INTO \"Order Items\" VALUES (1,1,2,1.5), (2,1,1,3), (3,2,5,2)");
+        if (GetParam() == Dialect::Sqlite)
+            db->exec("UPDATE KH SET ZT = 1 WHERE ID = 3");
     }
 
     void expectRows(const std::string &jet, const Rows &expected)
     {
         try {
-            EXPECT_EQ(db.rows(jet), expected) << jet << "\n-> " << db.translate(jet).sql;
+            EXPECT_EQ(db->rows(jet), rowsAsShownBy(GetParam(), expected))
+                    << jet << "\n-> " << db->translate(jet).sql;
         } catch (const std::exception &e) {
             ADD_FAILURE() << jet << ": " << e.what();
         }
     }
 
-    JetTestDatabase db;
+    std::unique_ptr<JetEngineDatabase> db;
 };
 
 struct RowCase
@@ -44,7 +61,7 @@ struct RowCase
     Rows rows;
 };
 
-TEST_F(JetTranslatorTest, QueriesReturnWhatJetReturns)
+TEST_P(JetTranslatorTest, QueriesReturnWhatJetReturns)
 {
     const RowCase cases[] = {
             // names in brackets and any letter case
@@ -182,14 +199,14 @@ TEST_F(JetTranslatorTest, QueriesReturnWhatJetReturns)
         expectRows(c.jet, c.rows);
 }
 
-TEST_F(JetTranslatorTest, TopWithoutOrderLimitsTheRowCount)
+TEST_P(JetTranslatorTest, TopWithoutOrderLimitsTheRowCount)
 {
-    EXPECT_EQ(db.rows("select top 2 ID from KH").size(), 2u);
-    EXPECT_EQ(db.rows("select top 75 percent ID from KH").size(), 3u);
-    EXPECT_EQ(db.rows("select top 1 ID from KH union all select top 1 ID from DQ").size(), 2u);
+    EXPECT_EQ(db->rows("select top 2 ID from KH").size(), 2u);
+    EXPECT_EQ(db->rows("select top 75 percent ID from KH").size(), 3u);
+    EXPECT_EQ(db->rows("select top 1 ID from KH union all select top 1 ID from DQ").size(), 2u);
 }
 
-TEST_F(JetTranslatorTest, ResultColumnsKeepTheClientsNames)
+TEST_P(JetTranslatorTest, ResultColumnsKeepTheClientsNames)
 {
     const std::pair<const char *, Rows> cases[] = {
             {"select mc, ID as Code, Amount*2, K.ID, Amount/2 from KH K",
@@ -199,31 +216,32 @@ TEST_F(JetTranslatorTest, ResultColumnsKeepTheClientsNames)
             {"select top 1 mc as Name, Amount from KH order by Amount", {"Name", "Amount"}},
     };
     for (const auto &[jet, names] : cases)
-        EXPECT_EQ(db.columnNames(jet), names) << jet;
+        EXPECT_EQ(db->columnNames(jet), names) << jet;
 }
 
-TEST_F(JetTranslatorTest, StatementsChangeTheRowsJetWould)
+TEST_P(JetTranslatorTest, StatementsChangeTheRowsJetWould)
 {
-    EXPECT_EQ(db.change("insert into KH(ID, MC, ZT, JoinDate) values(10, 'New', True, '2024-5-1')"),
-              1);
+    EXPECT_EQ(
+            db->change("insert into KH(ID, MC, ZT, JoinDate) values(10, 'New', True, '2024-5-1')"),
+            1);
     expectRows("select ZT, JoinDate from KH where ID=10", {"-1|2024-05-01 00:00:00"});
-    EXPECT_EQ(db.change("insert into KH values(11,'n',1,1,Yes,1,'2024/1/2',Null,1,'m')"), 1);
+    EXPECT_EQ(db->change("insert into KH values(11,'n',1,1,Yes,1,'2024/1/2',Null,1,'m')"), 1);
     expectRows("select ZT, YWYBZ, JoinDate from KH where ID=11", {"-1|-1|2024-01-02 00:00:00"});
-    EXPECT_EQ(db.change("insert into VIP select ID + 10, MC from DQ"), 3);
-    EXPECT_EQ(db.change("update KH set ZT=1, JoinDate='2024/7/1', MC = MC & '+' where ID=2"), 1);
+    EXPECT_EQ(db->change("insert into VIP select ID + 10, MC from DQ"), 3);
+    EXPECT_EQ(db->change("update KH set ZT=1, JoinDate='2024/7/1', MC = MC & '+' where ID=2"), 1);
     expectRows("select ZT, JoinDate, MC from KH where ID=2", {"-1|2024-07-01 00:00:00|beta+"});
-    EXPECT_EQ(db.change("update KH K inner join DQ D on K.DQID = D.ID set K.Memo = D.MC "
-                        "where D.ID = 1"),
+    EXPECT_EQ(db->change("update KH K inner join DQ D on K.DQID = D.ID set K.Memo = D.MC "
+                         "where D.ID = 1"),
               3);
     expectRows("select ID, Memo from KH where Memo = 'north' order by ID",
                {"1|North", "4|North", "11|North"});
-    EXPECT_EQ(db.change("delete * from KH where ZT=False"), 1);
-    EXPECT_EQ(db.change("delete from KH where ID in (select KHID from Crm_LinkMan)"), 2);
-    EXPECT_EQ(db.change("delete KH.* from KH where ID > 10"), 1);
+    EXPECT_EQ(db->change("delete * from KH where ZT=False"), 1);
+    EXPECT_EQ(db->change("delete from KH where ID in (select KHID from Crm_LinkMan)"), 2);
+    EXPECT_EQ(db->change("delete KH.* from KH where ID > 10"), 1);
     expectRows("select ID from KH order by ID", {"3", "10"});
 }
 
-TEST_F(JetTranslatorTest, NamesTheFirstTableAndWhetherRowsComeBack)
+TEST_P(JetTranslatorTest, NamesTheFirstTableAndWhetherRowsComeBack)
 {
     struct Case
     {
@@ -248,13 +266,13 @@ TEST_F(JetTranslatorTest, NamesTheFirstTableAndWhetherRowsComeBack)
             {"delete from Unknown_Table", "Unknown_Table", false},
     };
     for (const auto &c : cases) {
-        const Translation t = db.translate(c.jet);
+        const Translation t = db->translate(c.jet);
         EXPECT_EQ(t.firstTable, c.first) << c.jet;
         EXPECT_EQ(t.returnsRows, c.rows) << c.jet;
     }
 }
 
-TEST_F(JetTranslatorTest, RefusesWhatItCannotTranslateWithAClearMessage)
+TEST_P(JetTranslatorTest, RefusesWhatItCannotTranslateWithAClearMessage)
 {
     const std::pair<std::string, std::string> cases[] = {
             {"select 'abc from KH", "Unterminated string literal at position 8"},
@@ -279,7 +297,7 @@ TEST_F(JetTranslatorTest, RefusesWhatItCannotTranslateWithAClearMessage)
     };
     for (const auto &[jet, message] : cases) {
         try {
-            const Translation t = db.translate(jet);
+            const Translation t = db->translate(jet);
             ADD_FAILURE() << "translated: " << jet << " -> " << t.sql;
         } catch (const SqlError &e) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos)
@@ -306,7 +324,7 @@ std::string nestedChains(int depth, int length)
 
 // Operator chains are read in a loop but nest one level per operator in the tree; no input may
 // take the stack down, and nothing a client really writes is refused on the way.
-TEST_F(JetTranslatorTest, DeepAndWideTextsAreRefusedWithAMessage)
+TEST_P(JetTranslatorTest, DeepAndWideTextsAreRefusedWithAMessage)
 {
     const std::pair<std::string, std::string> refused[] = {
             {repeated("select 1", "+1", 12000), "too complex"},
@@ -339,7 +357,7 @@ TEST_F(JetTranslatorTest, DeepAndWideTextsAreRefusedWithAMessage)
     };
     for (const auto &[jet, message] : refused) {
         try {
-            const Translation t = db.translate(jet);
+            const Translation t = db->translate(jet);
             ADD_FAILURE() << "translated: " << jet.substr(0, 80) << " -> " << t.sql.substr(0, 80);
         } catch (const SqlError &e) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos)
@@ -354,10 +372,39 @@ TEST_F(JetTranslatorTest, DeepAndWideTextsAreRefusedWithAMessage)
     expectRows(repeated("select 1", " union select 1", 400), {"1"});
 }
 
-TEST_F(JetTranslatorTest, PostgresIsRefusedForNow)
+INSTANTIATE_TEST_SUITE_P(Engines, JetTranslatorTest,
+                         ::testing::Values(Dialect::Sqlite, Dialect::Postgres),
+                         [](const auto &info) {
+                             return info.param == Dialect::Sqlite ? "Sqlite" : "Postgres";
+                         });
+
+// What PostgreSQL must be told in its own words: names as the schema spells them (it folds
+// unquoted ones and keeps quoted ones exact), numbered parameters, typed date literals, LIKE
+// without an escape character, and TOP n inside union branches.
+TEST(JetTranslatorPostgres, WritesTheEnginesOwnSpelling)
 {
     const JetTranslator pg(JetTestDatabase::catalog(), Dialect::Postgres);
-    EXPECT_THROW(pg.translate("select * from KH"), SqlError);
+    const std::pair<const char *, const char *> cases[] = {
+            {"select [mc] from kh where ID=?",
+             "SELECT \"MC\" AS \"mc\" FROM \"KH\" WHERE (\"ID\" = $1)"},
+            {"select k.mc from KH K where k.id = ? or k.DQID = ?",
+             "SELECT \"K\".\"MC\" AS \"mc\" FROM \"KH\" AS \"K\" WHERE ((\"K\".\"ID\" = $1) OR "
+             "(\"K\".\"DQID\" = $2))"},
+            {"select ID from KH where LastVisit < #2024-01-02#",
+             "SELECT \"ID\" AS \"ID\" FROM \"KH\" WHERE (\"LastVisit\" < TIMESTAMP '2024-01-02 "
+             "00:00:00')"},
+            {"select ID from KH where MC like 'a\\%'",
+             "SELECT \"ID\" AS \"ID\" FROM \"KH\" WHERE (CAST(\"MC\" AS text) ILIKE 'a\\%' ESCAPE "
+             "'')"},
+            {"select top 1 ID from KH order by ID union select top 1 ID from DQ where ID = 3",
+             "(SELECT \"ID\" AS \"ID\" FROM \"KH\" ORDER BY \"ID\" NULLS FIRST FETCH FIRST 1 ROWS "
+             "WITH "
+             "TIES) UNION (SELECT \"ID\" AS \"ID\" FROM \"DQ\" WHERE (\"ID\" = 3) LIMIT 1)"},
+            {"update kh set zt = 1, mc = 'x' where id = 2",
+             "UPDATE \"KH\" SET \"ZT\" = true, \"MC\" = 'x' WHERE (\"ID\" = 2)"},
+    };
+    for (const auto &[jet, sql] : cases)
+        EXPECT_EQ(pg.translate(jet).sql, sql) << jet;
 }
 
 } // namespace
