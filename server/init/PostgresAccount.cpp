@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/PostgresDdl.h"
 #include "db/PostgresEngine.h"
+#include "jet/PostgresJetFunctions.h"
 #include "server/LinkSettings.h"
 #include "server/init/TemplateData.h"
 #include "shared/Error.h"
@@ -27,6 +28,9 @@ void PostgresAccount::layOut(db::Database &db)
                         + "\": " + e.what());
         }
     }
+    // Translated statements call these; the template rows below are translated too.
+    for (const std::string &sql : jet::postgresJetFunctions())
+        db.execute(sql, {}, db::SqlForm::Native);
     for (const std::string &statement : templateAccountStatements()) {
         try {
             db.execute(statement);

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 using namespace ko;
 using ko::test::DeltaBuilder;
 using ko::test::EngineServerFixture;
@@ -24,7 +26,19 @@ protected:
         exec("update KH set QMJE=500 where ID=1");
     }
 
-    transport::ResultSet customers() { return m_client->fetchAll("pKh"); }
+    /// The customers in the order of their IDs: the provider's query has none, and a changed
+    /// row may come last on PostgreSQL.
+    transport::ResultSet customers()
+    {
+        auto rs = m_client->fetchAll("pKh");
+        std::size_t id = 0;
+        while (id < rs.columns.size() && rs.columns[id].name() != "ID")
+            ++id;
+        std::sort(rs.rows.begin(), rs.rows.end(), [id](const auto &a, const auto &b) {
+            return a.at(id).toInt() < b.at(id).toInt();
+        });
+        return rs;
+    }
 
     DeltaBuilder customerDelta(const transport::ResultSet &rs)
     {

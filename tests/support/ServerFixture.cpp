@@ -11,6 +11,11 @@ std::string engineName(const ::testing::TestParamInfo<Engine> &info)
     return info.param == Engine::Postgres ? "Postgres" : "Sqlite";
 }
 
+void PrintTo(Engine engine, std::ostream *os)
+{
+    *os << (engine == Engine::Postgres ? "Postgres" : "Sqlite");
+}
+
 namespace {
 
 /// Names the throwaway database in the server's settings and lays it out as an installation

@@ -15,6 +15,8 @@ namespace ko::test {
 enum class Engine { Sqlite, Postgres };
 /// The engine's name, for the names of parameterised tests.
 std::string engineName(const ::testing::TestParamInfo<Engine> &info);
+/// How a failing parameterised test names its engine.
+void PrintTo(Engine engine, std::ostream *os);
 
 /// A test with its own server folder (demonstration data), a real KoServer serving it, and a
 /// connected client that has chosen account set 001.
