@@ -16,10 +16,6 @@ void PrintTo(Engine engine, std::ostream *os)
     *os << (engine == Engine::Postgres ? "Postgres" : "Sqlite");
 }
 
-namespace {
-
-/// Names the throwaway database in the server's settings and lays it out as an installation
-/// does.
 void layOutPostgres(const std::string &home, const PgTestDatabase &pg)
 {
     IniFile ini(home + "KoServer.ini");
@@ -32,8 +28,6 @@ void layOutPostgres(const std::string &home, const PgTestDatabase &pg)
     if (r.status != 0)
         throw std::runtime_error("KoServer --init-postgres failed: " + r.err);
 }
-
-} // namespace
 
 void ServerFixture::SetUp()
 {

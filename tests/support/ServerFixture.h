@@ -18,6 +18,10 @@ std::string engineName(const ::testing::TestParamInfo<Engine> &info);
 /// How a failing parameterised test names its engine.
 void PrintTo(Engine engine, std::ostream *os);
 
+/// Names the throwaway database in the settings of the server folder `home` and lays it out
+/// with KoServer --init-postgres, as an installation does; throws when that fails.
+void layOutPostgres(const std::string &home, const PgTestDatabase &pg);
+
 /// A test with its own server folder (demonstration data), a real KoServer serving it, and a
 /// connected client that has chosen account set 001.
 class ServerFixture : public ::testing::Test
