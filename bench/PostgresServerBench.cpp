@@ -5,7 +5,7 @@
 //    running the same translated query and reading each value by its type; the two sides take
 //    turns, several runs each, and their medians are compared;
 //  - apply: single-row updates of KH, each its own apply request, beside single-row UPDATEs sent
-//    through libpq, each its own round trip.
+//    through libpq, each its own round trip, and beside a request that does no database work.
 // Usage: KO_PG_CONNINFO=… ko_postgres_bench [customers] [runs] [updates]
 
 #include "bench/BenchData.h"
@@ -221,6 +221,16 @@ int main(int argc, char **argv)
         }
         updateRuns.push_back(seconds(Clock::now() - start) / double(rs.rows.size()) * 1e3);
     }
+    // The floor under every request: one that does no database work at all.
+    std::vector<double> idleRuns;
+    for (int run = 0; run < std::max(3, runs / 2); ++run) {
+        const auto start = Clock::now();
+        for (std::size_t i = 0; i < rs.rows.size(); ++i)
+            c->invoke("GetServerDate");
+        idleRuns.push_back(seconds(Clock::now() - start) / double(rs.rows.size()) * 1e3);
+    }
+    std::printf("a request without database work (GetServerDate): %s a round trip\n",
+                bench::summary(idleRuns, "ms", 3).c_str());
     std::printf("single-row apply through pKh: %s a round trip (%zu rows a run)\n",
                 bench::summary(applyRuns, "ms", 3).c_str(), rs.rows.size());
     std::printf("single-row UPDATE through libpq: %s a round trip\n",

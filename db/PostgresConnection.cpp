@@ -89,6 +89,8 @@ void PostgresConnection::open()
 
 void PostgresConnection::close()
 {
+    m_holdOpen = false;
+    m_deferred.clear();
     if (m_conn) {
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -97,9 +99,33 @@ void PostgresConnection::close()
 
 pg_conn *PostgresConnection::handle()
 {
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        if (m_callerTransaction)
+            throw SqlError("The connection to the database was lost in the middle of a "
+                           "transaction: nothing of it was kept");
         open();
+    }
     return m_conn;
+}
+
+void PostgresConnection::beginHold()
+{
+    run("BEGIN");
+    m_holdOpen = true;
+}
+
+void PostgresConnection::settleHold()
+{
+    if (!m_holdOpen)
+        return;
+    m_holdOpen = false;
+    if (!m_conn)
+        return;
+    const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+    if (s == PQTRANS_INTRANS)
+        run("COMMIT");
+    else if (s == PQTRANS_INERROR)
+        run("ROLLBACK"); // a cursor's failed read: the cursors of the transaction are gone
 }
 
 bool PostgresConnection::inTransaction() const
@@ -141,8 +167,64 @@ PostgresResult PostgresConnection::check(pg_result *raw)
     fail(message);
 }
 
+void PostgresConnection::defer(std::string sql)
+{
+    m_deferred.push_back(std::move(sql));
+}
+
+PostgresResult PostgresConnection::runPipelined(const std::string &sql,
+                                                const PostgresBinding *binding)
+{
+    PGconn *conn = handle();
+    std::vector<std::string> queued = std::move(m_deferred);
+    m_deferred.clear();
+    if (!PQenterPipelineMode(conn))
+        fail(trimmed(PQerrorMessage(conn)));
+    const int count = binding ? int(binding->values.size()) : 0;
+    bool sent = true;
+    for (const std::string &q : queued)
+        sent = sent && PQsendQueryParams(conn, q.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent
+           && PQsendQueryParams(conn, sql.c_str(), count, count ? binding->types.data() : nullptr,
+                                count ? binding->values.data() : nullptr,
+                                count ? binding->lengths.data() : nullptr,
+                                count ? binding->formats.data() : nullptr, 0);
+    sent = sent && PQpipelineSync(conn);
+    // Each statement's results end with a null; the sync point ends the pipeline.
+    std::string firstError;
+    PostgresResult last;
+    for (std::size_t i = 0; i <= queued.size() && PQstatus(conn) == CONNECTION_OK; ++i) {
+        PostgresResult own;
+        while (PGresult *r = PQgetResult(conn))
+            own.reset(r);
+        const ExecStatusType status = own ? PQresultStatus(own.get()) : PGRES_FATAL_ERROR;
+        if (firstError.empty() && status == PGRES_FATAL_ERROR)
+            firstError = own ? trimmed(PQresultErrorMessage(own.get()))
+                             : trimmed(PQerrorMessage(conn));
+        if (i == queued.size())
+            last = std::move(own);
+    }
+    while (PGresult *r = PQgetResult(conn)) {
+        const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (synced)
+            break;
+    }
+    PQexitPipelineMode(conn);
+    if (!sent || PQstatus(conn) != CONNECTION_OK)
+        fail(trimmed(PQerrorMessage(conn)));
+    if (!firstError.empty()) {
+        if (firstError.rfind("ERROR:  ", 0) == 0)
+            firstError = firstError.substr(8);
+        fail(firstError);
+    }
+    return check(last.release());
+}
+
 PostgresResult PostgresConnection::run(const std::string &sql, const PostgresBinding *binding)
 {
+    if (!m_deferred.empty())
+        return runPipelined(sql, binding);
     PGconn *conn = handle();
     if (!binding || binding->values.empty())
         return check(

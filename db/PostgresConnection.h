@@ -54,7 +54,27 @@ public:
     /// Whether the open transaction has failed (only a rollback is accepted now).
     bool transactionFailed() const;
 
-    /// Runs one statement; throws SqlError with the server's message when it fails.
+    /// Opens the transaction that held cursors are declared in; it stays open, so that their
+    /// first rows come without the whole result being stored first, until settleHold.
+    void beginHold();
+    /// Commits the transaction of beginHold (storing the rest of its cursors' rows on the
+    /// server), or rolls it back when it failed; nothing when there is none.
+    void settleHold();
+    bool holdOpen() const { return m_holdOpen; }
+
+    /// Whether a caller's transaction is open: a connection lost meanwhile is not opened again
+    /// behind its back (what follows would run outside the transaction) until it ends.
+    void setCallerTransaction(bool open) { m_callerTransaction = open; }
+    bool callerTransaction() const { return m_callerTransaction; }
+
+    /// Queues a statement without parameters or rows (BEGIN, SAVEPOINT, RELEASE): it goes to
+    /// the server with the next statement, in the same round trip.
+    void defer(std::string sql);
+    /// Forgets the queued statements: a rollback makes them moot.
+    void dropDeferred() { m_deferred.clear(); }
+
+    /// Runs one statement (after the queued ones); throws SqlError with the server's message
+    /// when it, or a queued one, fails.
     PostgresResult run(const std::string &sql, const PostgresBinding *binding = nullptr);
     /// A libpq call that returned a result (or none): checks it, and notices a lost connection.
     PostgresResult check(pg_result *result);
@@ -68,11 +88,16 @@ public:
 
 private:
     void lookUpTypes(const std::string &where);
+    /// Sends the queued statements and this one in one pipeline and reads their results.
+    PostgresResult runPipelined(const std::string &sql, const PostgresBinding *binding);
     [[noreturn]] void fail(const std::string &message);
 
     PostgresParams m_params;
     pg_conn *m_conn = nullptr;
     std::uint64_t m_generation = 0;
+    bool m_holdOpen = false;          ///< the transaction of beginHold is open
+    bool m_callerTransaction = false; ///< between a caller's begin and its commit or rollback
+    std::vector<std::string> m_deferred;
     std::map<unsigned int, std::string> m_types;
     std::map<unsigned int, std::map<int, std::string>> m_columns;
     std::map<unsigned int, std::string> m_tables;

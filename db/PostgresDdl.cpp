@@ -101,7 +101,9 @@ std::vector<std::string> PostgresDdl::createIndexes(const schema::TableDef &tabl
             name += "_" + c;
             // Names compare without regard to case in the schema, but not once quoted here.
             const schema::ColumnDef *def = table.column(c);
-            list += (list.empty() ? "" : ",") + quoted(def ? def->name : c);
+            // Clients' orders put nulls first, as Jet does: an index in that order serves them
+            // (and, read backwards, their descending orders) without sorting.
+            list += (list.empty() ? "" : ",") + quoted(def ? def->name : c) + " NULLS FIRST";
         }
         out.push_back("CREATE INDEX " + quoted(name) + " ON " + quoted(table.name) + " (" + list
                       + ")");

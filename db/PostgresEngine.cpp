@@ -95,9 +95,21 @@ std::unique_ptr<DbCursor> PostgresEngine::declareCursor(const std::string &sql,
 {
     const std::string name = "ko_c" + std::to_string(m_nextCursor++);
     // Held, the cursor outlives the transactions that applies run meanwhile on this connection;
-    // no scroll, since packets are only ever read forward.
-    m_connection->run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql, &binding);
-    return std::make_unique<PostgresCursor>(m_connection, name);
+    // no scroll, since packets are only ever read forward. Declared in autocommit, the whole
+    // result would be stored before the first row comes back: in a transaction of its own,
+    // kept open until the client has the first packet, the first rows come at once.
+    m_connection->beginHold();
+    try {
+        m_connection->run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql, &binding);
+        return std::make_unique<PostgresCursor>(m_connection, name);
+    } catch (...) {
+        try {
+            m_connection->settleHold();
+        } catch (const std::exception &) {
+            // The declaration's own error says what went wrong.
+        }
+        throw;
+    }
 }
 
 std::unique_ptr<DbCursor> PostgresEngine::query(const std::string &sql,
@@ -105,12 +117,14 @@ std::unique_ptr<DbCursor> PostgresEngine::query(const std::string &sql,
 {
     const std::string text = numbered(sql, params);
     const PostgresBinding binding = bind(params);
-    if (m_connection->inTransaction()) {
+    if ((m_connection->callerTransaction() || m_connection->inTransaction())
+        && !m_connection->holdOpen()) {
         // Inside a transaction the rows are few (a row read back, a blob) and read at once.
         return std::make_unique<PostgresCursor>(m_connection, m_connection->run(text, &binding));
     }
     const std::uint64_t generation = m_connection->generation();
     try {
+        m_connection->settleHold();
         return declareCursor(text, binding);
     } catch (const SqlError &) {
         // A connection lost while idle is found only by the next statement: a query, which
@@ -125,6 +139,7 @@ std::int64_t PostgresEngine::execute(const std::string &sql, const std::vector<V
 {
     const std::string text = numbered(sql, params);
     const PostgresBinding binding = bind(params);
+    m_connection->settleHold();
     PostgresResult r = m_connection->run(text, &binding);
     const char *changed = PQcmdTuples(r.get());
     return changed && *changed ? std::stoll(changed) : 0;
@@ -139,44 +154,71 @@ std::vector<std::string> PostgresEngine::parameterNames(const std::string &sql)
 
 void PostgresEngine::executeScript(const std::string &sql)
 {
+    m_connection->settleHold();
     m_connection->run(sql);
 }
 
 void PostgresEngine::begin()
 {
-    m_connection->run("BEGIN");
+    m_connection->settleHold();
+    // Sent with the transaction's first statement: an apply waits for fewer round trips.
+    m_connection->handle();
+    m_connection->defer("BEGIN");
+    m_connection->setCallerTransaction(true);
 }
 
 void PostgresEngine::commit()
 {
-    m_connection->run("COMMIT");
+    // Whether it succeeds or fails, the transaction is over.
+    m_connection->setCallerTransaction(false);
+    PostgresResult r = m_connection->run("COMMIT");
+    // A failed transaction answers COMMIT with a rollback, not with an error.
+    if (std::string(PQcmdStatus(r.get())) == "ROLLBACK")
+        throw SqlError("The transaction failed and was rolled back");
 }
 
 void PostgresEngine::rollback()
 {
+    m_connection->setCallerTransaction(false);
+    m_connection->dropDeferred();
+    if (!m_connection->isOpen())
+        return; // lost with the connection: nothing left to undo
+    // The cursors' own transaction is no caller's to undo: it is settled, and kept.
+    m_connection->settleHold();
     if (m_connection->inTransaction())
         m_connection->run("ROLLBACK");
 }
 
 void PostgresEngine::savepoint(const std::string &name)
 {
-    m_connection->run("SAVEPOINT " + quotedName(name));
+    m_connection->settleHold();
+    m_connection->defer("SAVEPOINT " + quotedName(name));
 }
 
 void PostgresEngine::releaseSavepoint(const std::string &name)
 {
-    m_connection->run("RELEASE SAVEPOINT " + quotedName(name));
+    m_connection->defer("RELEASE SAVEPOINT " + quotedName(name));
 }
 
 void PostgresEngine::rollbackToSavepoint(const std::string &name)
 {
     // After an error PostgreSQL refuses every statement of the transaction until this.
     m_connection->run("ROLLBACK TO SAVEPOINT " + quotedName(name));
-    m_connection->run("RELEASE SAVEPOINT " + quotedName(name));
+    m_connection->defer("RELEASE SAVEPOINT " + quotedName(name));
+}
+
+void PostgresEngine::idle() noexcept
+{
+    try {
+        m_connection->settleHold();
+    } catch (const std::exception &) {
+        // The next request on the connection meets the same trouble and reports it.
+    }
 }
 
 std::vector<TableEntry> PostgresEngine::tables()
 {
+    m_connection->settleHold();
     PostgresResult r = m_connection->run(
             "SELECT table_name, table_type, table_schema FROM information_schema.tables "
             "WHERE table_schema NOT IN ('information_schema', 'pg_catalog') "

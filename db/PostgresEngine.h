@@ -34,6 +34,7 @@ public:
     void rollbackToSavepoint(const std::string &name) override;
 
     std::vector<TableEntry> tables() override;
+    void idle() noexcept override;
 
     PostgresConnection &connection() { return *m_connection; }
 

@@ -298,6 +298,14 @@ bool DataModule::hasWorkAhead() const
 
 void DataModule::prepareAhead()
 {
+    readAhead();
+    for (db::Database *db : {m_conAccounts.get(), m_cn.get()})
+        if (db)
+            db->engine().idle();
+}
+
+void DataModule::readAhead() noexcept
+{
     auto it = m_cursors.find(m_lastCursorServed);
     m_lastCursorServed = 0;
     if (it == m_cursors.end())

@@ -93,6 +93,8 @@ private:
     void providerNames(wire::ProviderNameList &out) const;
     void fetch(const wire::Fetch &request, wire::Packet &out);
     void readPacket(std::uint64_t id, OpenCursor &open, int packetSize, wire::Packet &out);
+    /// The next packet of the cursor served last, read before its request.
+    void readAhead() noexcept;
     /// Reads up to `count` rows (all when count <= 0) and appends them in the packet encoding.
     static int readEncoded(OpenCursor &open, int count, std::string &out);
     void describeColumns(const Resolved &r, const db::DbCursor &cursor, wire::Packet &out) const;
