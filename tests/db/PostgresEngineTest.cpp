@@ -236,6 +236,28 @@ TEST_F(PostgresEngineTest, ALostConnectionDropsItsCursorsClearlyAndTheNextReques
     EXPECT_EQ(exec("update \"T\" set \"Name\" = 'x' where \"ID\" = 1"), 1);
 }
 
+TEST_F(PostgresEngineTest, ATransactionWhoseConnectionWasLostIsNeverContinuedOnANewOne)
+{
+    addRows(3);
+    m_db->begin();
+    exec("update \"T\" set \"Name\" = 'first' where \"ID\" = 1");
+    m_pg.exec("select pg_terminate_backend(pid) from pg_stat_activity where datname = '"
+              + m_pg.name() + "' and pid <> pg_backend_pid()");
+    EXPECT_THROW(exec("update \"T\" set \"Name\" = 'second' where \"ID\" = 2"), SqlError);
+    // Run on a new connection, this would be kept while the first update is lost.
+    try {
+        exec("update \"T\" set \"Name\" = 'third' where \"ID\" = 3");
+        ADD_FAILURE() << "the transaction is gone";
+    } catch (const SqlError &e) {
+        EXPECT_THAT(e.what(), HasSubstr("lost in the middle of a transaction"));
+    }
+    m_db->rollback();
+    EXPECT_EQ(exec("update \"T\" set \"Name\" = 'after' where \"ID\" = 3"), 1);
+    EXPECT_EQ(m_pg.value("select string_agg(coalesce(\"Name\", '-'), ',' order by \"ID\") "
+                         "from \"T\""),
+              "row 1,row 2,after");
+}
+
 TEST_F(PostgresEngineTest, TheTableListComesFromTheCatalogue)
 {
     m_pg.exec("CREATE VIEW \"V\" AS SELECT 1 AS a; CREATE TABLE \"aLower\" (x integer)");
