@@ -1,5 +1,6 @@
 #include "db/PostgresCursor.h"
 
+#include "db/RowSink.h"
 #include "shared/Error.h"
 
 #include <libpq-fe.h>
@@ -59,26 +60,6 @@ void decodeBytea(const char *p, int size, std::string &out)
         out.assign(reinterpret_cast<const char *>(raw), length);
     PQfreemem(raw);
 }
-
-/// Collects the cells of one row as values.
-class RowSink final : public CellSink
-{
-public:
-    explicit RowSink(Row &row)
-        : m_row(row)
-    {}
-    void null() override { m_row.emplace_back(); }
-    void boolean(bool v) override { m_row.emplace_back(v); }
-    void integer(std::int64_t v) override { m_row.emplace_back(v); }
-    void real(double v) override { m_row.emplace_back(v); }
-    void text(std::string_view v) override { m_row.emplace_back(std::string(v)); }
-    void dateTime(std::string_view v) override { m_row.emplace_back(DateTime{std::string(v)}); }
-    void blob(std::string_view v) override { m_row.emplace_back(Bytes{std::string(v)}); }
-    bool rowDone() override { return true; }
-
-private:
-    Row &m_row;
-};
 
 } // namespace
 
@@ -301,21 +282,8 @@ bool PostgresCursor::fetchInto(int count, CellSink &sink)
 
 bool PostgresCursor::fetch(int count, std::vector<Row> &rows)
 {
-    if (!m_typesSettled)
-        settleTypes();
-    const int n = int(m_columns.size());
-    for (int taken = 0; count <= 0 || taken < count; ++taken) {
-        if (!rowAvailable(count > 0 ? count - taken : 0))
-            break;
-        Row row;
-        row.reserve(std::size_t(n));
-        RowSink sink(row);
-        for (int i = 0; i < n; ++i)
-            passCell(i, sink);
-        rows.push_back(std::move(row));
-        ++m_row;
-    }
-    return !atEnd();
+    RowSink sink(rows, m_columns.size());
+    return fetchInto(count, sink);
 }
 
 } // namespace ko::db

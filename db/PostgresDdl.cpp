@@ -1,35 +1,15 @@
 #include "db/PostgresDdl.h"
 
+#include "db/QuotedName.h"
+#include "shared/sql/SqlLiterals.h"
+
 namespace ko::db {
 
 namespace {
 
-std::string quoted(const std::string &name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-/// A name inside a string literal.
-std::string literal(const std::string &text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
-
 std::string columnDefinition(const schema::TableDef &table, const schema::ColumnDef &c)
 {
-    std::string d = quoted(c.name) + " " + PostgresDdl::columnType(c.type);
+    std::string d = quotedName(c.name) + " " + PostgresDdl::columnType(c.type);
     const bool singleKey = table.keyKind == schema::KeyKind::Columns && table.key.size() == 1
                            && schema::sameName(table.key.front(), c.name);
     if (c.type == FieldType::AutoNumber)
@@ -40,7 +20,7 @@ std::string columnDefinition(const schema::TableDef &table, const schema::Column
     if (c.type == FieldType::Boolean)
         d += " NOT NULL DEFAULT false"; // a yes/no is yes or no, never unknown
     if (c.type == FieldType::Text && c.size > 0)
-        d += " CHECK (char_length(" + quoted(c.name) + ") <= " + std::to_string(c.size) + ")";
+        d += " CHECK (char_length(" + quotedName(c.name) + ") <= " + std::to_string(c.size) + ")";
     return d;
 }
 
@@ -81,7 +61,7 @@ std::string PostgresDdl::columnType(FieldType type)
 
 std::string PostgresDdl::createTable(const schema::TableDef &table)
 {
-    std::string sql = "CREATE TABLE " + quoted(table.name) + " (";
+    std::string sql = "CREATE TABLE " + quotedName(table.name) + " (";
     bool first = true;
     for (const auto &c : table.columns) {
         sql += first ? "\n  " : ",\n  ";
@@ -103,10 +83,10 @@ std::vector<std::string> PostgresDdl::createIndexes(const schema::TableDef &tabl
             const schema::ColumnDef *def = table.column(c);
             // Clients' orders put nulls first, as Jet does: an index in that order serves them
             // (and, read backwards, their descending orders) without sorting.
-            list += (list.empty() ? "" : ",") + quoted(def ? def->name : c) + " NULLS FIRST";
+            list += (list.empty() ? "" : ",") + quotedName(def ? def->name : c) + " NULLS FIRST";
         }
-        out.push_back("CREATE INDEX " + quoted(name) + " ON " + quoted(table.name) + " (" + list
-                      + ")");
+        out.push_back("CREATE INDEX " + quotedName(name) + " ON " + quotedName(table.name) + " ("
+                      + list + ")");
     }
     return out;
 }
@@ -132,9 +112,10 @@ PostgresDdl::resynchroniseCounters(const std::vector<const schema::TableDef *> &
     for (const auto *t : tables)
         for (const auto &c : t->columns)
             if (c.type == FieldType::AutoNumber)
-                out.push_back("SELECT setval(pg_get_serial_sequence(" + literal(quoted(t->name))
-                              + ", " + literal(c.name) + "), coalesce(max(" + quoted(c.name)
-                              + "), 0) + 1, false) FROM " + quoted(t->name));
+                out.push_back("SELECT setval(pg_get_serial_sequence("
+                              + sql::quoteText(quotedName(t->name)) + ", " + sql::quoteText(c.name)
+                              + "), coalesce(max(" + quotedName(c.name) + "), 0) + 1, false) FROM "
+                              + quotedName(t->name));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/PostgresCursor.h"
 #include "db/PostgresPlaceholders.h"
+#include "db/QuotedName.h"
 #include "shared/Error.h"
 
 #include <libpq-fe.h>
@@ -54,17 +55,6 @@ std::string numbered(const std::string &sql, const std::vector<Value> &params)
         throw SqlError("Query expects " + std::to_string(expected) + " parameters, "
                        + std::to_string(params.size()) + " given");
     return out;
-}
-
-std::string quotedName(const std::string &name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
 }
 
 } // namespace
