@@ -3,12 +3,14 @@
 # PostgreSQL cluster for the tests of the PostgreSQL engine (stopped at the end, also on failure).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 bash scripts/setup.sh
 bash scripts/build.sh release
 
 pg_dir=$(mktemp -u -d "${TMPDIR:-/tmp}/ko-pg.XXXXXX")
-trap 'bash scripts/pg-cluster.sh stop "$pg_dir"' EXIT
-if ! KO_PG_CONNINFO=$(bash scripts/pg-cluster.sh start "$pg_dir"); then
+# The run's own status survives the clean-up.
+trap 'status=$?; bash "$root/scripts/pg-cluster.sh" stop "$pg_dir"; exit $status' EXIT
+if ! KO_PG_CONNINFO=$(bash "$root/scripts/pg-cluster.sh" start "$pg_dir"); then
   echo "test: the PostgreSQL test cluster did not start" >&2
   exit 1
 fi
