@@ -98,6 +98,27 @@ TEST_F(PostgresEngineTest, PacketsComeFromOneCursorThatOutlivesTheTransactionsBe
     EXPECT_EQ(rows("select count(*) from \"T\"")[0][0].toInt(), 4501);
 }
 
+TEST_F(PostgresEngineTest, AHeldCursorsTransactionEndsOnceTheClientHasItsAnswer)
+{
+    addRows(3000);
+    const std::string pid = rows("select pg_backend_pid()")[0][0].toText();
+    const auto state
+            = [&] { return m_pg.value("select state from pg_stat_activity where pid = " + pid); };
+    auto cursor = m_db->query("select \"ID\" from \"T\" order by \"ID\"", {}, db::SqlForm::Native);
+    std::vector<db::Row> got;
+    cursor->fetch(2000, got);
+    // The first packet came from the open transaction, before the rest was stored.
+    EXPECT_EQ(state(), "idle in transaction");
+    m_db->engine().idle();
+    EXPECT_EQ(state(), "idle") << "no transaction is left open while the user reads";
+    // Rows deleted meanwhile do not go missing from the cursor.
+    m_pg.exec("delete from \"T\" where \"ID\" > 2000");
+    got.clear();
+    EXPECT_FALSE(cursor->fetch(2000, got));
+    ASSERT_EQ(got.size(), 1000u);
+    EXPECT_EQ(got.back()[0].toInt(), 3000);
+}
+
 TEST_F(PostgresEngineTest, APacketOfExactlyTheRemainingRowsSaysNoMoreFollow)
 {
     addRows(4);
