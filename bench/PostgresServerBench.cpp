@@ -9,9 +9,7 @@
 // Usage: KO_PG_CONNINFO=… ko_postgres_bench [customers] [runs] [updates]
 
 #include "bench/BenchData.h"
-#include "client/data/PackedRows.h"
 #include "jet/JetTranslator.h"
-#include "protocol/RowCodec.h"
 #include "shared/schema/SchemaCatalog.h"
 #include "tests/support/DeltaBuilder.h"
 #include "tests/support/PgTestDatabase.h"
@@ -161,24 +159,10 @@ int main(int argc, char **argv)
     long rows = 0;
     for (int run = 0; run < runs; ++run) {
         directRuns.push_back(directFetch(direct.conn, sql, directRows, directBytes));
-        const auto start = Clock::now();
-        client::PackedRows store;
-        std::vector<std::string_view> records;
-        const auto keep = [&](const wire::Packet &p, int columns) {
-            for (const std::string_view row :
-                 wire::RowCodec::splitRows(p.rows(), p.row_count(), columns))
-                records.push_back(store.store(row));
-        };
-        wire::Packet packet = c->fetch("pKh", 2000, &text);
-        const int columns = packet.columns_size();
-        keep(packet, columns);
-        firstPackets.push_back(seconds(Clock::now() - start));
-        while (packet.more()) {
-            packet = c->fetchMore(packet.cursor(), 2000);
-            keep(packet, columns);
-        }
-        rows = long(records.size());
-        totals.push_back(seconds(Clock::now() - start));
+        const bench::FetchTiming t = bench::fetchToEnd(*c, "pKh", text);
+        rows = t.rows;
+        firstPackets.push_back(t.firstPacket);
+        totals.push_back(t.total);
     }
     const double total = bench::median(totals);
     const double first = bench::median(firstPackets);
