@@ -1,5 +1,9 @@
 #include "bench/BenchData.h"
 
+#include "client/data/PackedRows.h"
+#include "protocol/RowCodec.h"
+#include "transport/RemoteConnection.h"
+
 #include "db/SqliteEngine.h"
 #include "tests/support/ServerProcess.h"
 
@@ -190,6 +194,31 @@ void readRowTyped(sqlite3_stmt *st, double &numbers, std::size_t &bytes)
             break;
         }
     }
+}
+
+FetchTiming fetchToEnd(transport::RemoteConnection &connection, const std::string &provider,
+                       const std::string &text)
+{
+    FetchTiming timing;
+    const auto start = Clock::now();
+    client::PackedRows store;
+    std::vector<std::string_view> records;
+    const auto keep = [&](const wire::Packet &p, int columns) {
+        for (const std::string_view row :
+             wire::RowCodec::splitRows(p.rows(), p.row_count(), columns))
+            records.push_back(store.store(row));
+    };
+    wire::Packet packet = connection.fetch(provider, 2000, &text);
+    const int columns = packet.columns_size();
+    keep(packet, columns);
+    timing.firstPacket = seconds(Clock::now() - start);
+    while (packet.more()) {
+        packet = connection.fetchMore(packet.cursor(), 2000);
+        keep(packet, columns);
+    }
+    timing.rows = long(records.size());
+    timing.total = seconds(Clock::now() - start);
+    return timing;
 }
 
 } // namespace ko::bench

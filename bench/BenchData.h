@@ -7,6 +7,10 @@
 
 struct sqlite3_stmt;
 
+namespace ko::transport {
+class RemoteConnection;
+}
+
 namespace ko::bench {
 
 /// The customers every client benchmark works on: the same generated account set for each of
@@ -42,5 +46,17 @@ std::string summary(const std::vector<double> &values, const char *unit, int dec
 void readRowTyped(sqlite3_stmt *statement, double &numbers, std::size_t &bytes);
 /// Heap bytes in use, including blocks the allocator maps on their own.
 std::size_t heapInUse();
+
+/// What reading a provider's rows to the last packet took.
+struct FetchTiming
+{
+    long rows = 0;
+    double firstPacket = 0; ///< seconds until the first packet was kept
+    double total = 0;       ///< seconds until the last one was
+};
+/// Fetches a provider's rows with a query text in packets of 2000 to the last one, each row
+/// split off and kept packed, as the client dataset receives them (cells decoded when read).
+FetchTiming fetchToEnd(transport::RemoteConnection &connection, const std::string &provider,
+                       const std::string &text);
 
 } // namespace ko::bench

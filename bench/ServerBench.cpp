@@ -9,11 +9,9 @@
 // Usage: ko_server_bench [customers] [sessions] [runs]
 
 #include "bench/BenchData.h"
-#include "client/data/PackedRows.h"
 #include "db/SqliteEngine.h"
 #include "jet/JetTranslator.h"
 #include "jet/SqliteJetFunctions.h"
-#include "protocol/RowCodec.h"
 #include "tests/support/DeltaBuilder.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
@@ -199,26 +197,10 @@ int main(int argc, char **argv)
         rawRuns.push_back(rawScan(file, rawRows, rawBytes));
         const double serverCpuBefore = cpuSeconds(server.pid());
         const double clientCpuBefore = cpuSeconds(getpid());
-        const auto start = Clock::now();
-        // Every packet is split into its rows, each stored in the dataset's blocks, as the
-        // client dataset receives them (cells are decoded when they are read).
-        client::PackedRows store;
-        std::vector<std::string_view> records;
-        const auto keep = [&](const wire::Packet &p, int columns) {
-            for (const std::string_view row :
-                 wire::RowCodec::splitRows(p.rows(), p.row_count(), columns))
-                records.push_back(store.store(row));
-        };
-        wire::Packet packet = c->fetch("pKh", 2000, &text);
-        const int columns = packet.columns_size();
-        keep(packet, columns);
-        firstPackets.push_back(seconds(Clock::now() - start));
-        while (packet.more()) {
-            packet = c->fetchMore(packet.cursor(), 2000);
-            keep(packet, columns);
-        }
-        rows = long(records.size());
-        totals.push_back(seconds(Clock::now() - start));
+        const bench::FetchTiming t = bench::fetchToEnd(*c, "pKh", text);
+        rows = t.rows;
+        firstPackets.push_back(t.firstPacket);
+        totals.push_back(t.total);
         serverCpu.push_back(cpuSeconds(server.pid()) - serverCpuBefore);
         clientCpu.push_back(cpuSeconds(getpid()) - clientCpuBefore);
     }

@@ -45,6 +45,13 @@ public:
     virtual void rollbackToSavepoint(const std::string &name) = 0;
 
     virtual std::vector<TableEntry> tables() = 0;
+
+    /// Called once the client has its answer: work that may wait until then, done while the
+    /// answer travels. Never throws.
+    virtual void idle() noexcept {}
+
+    /// A blob column's value as bytes, for reading it in pieces by byte offsets.
+    virtual std::string asBytes(const std::string &expression) const { return expression; }
 };
 
 } // namespace ko::db

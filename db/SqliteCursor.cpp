@@ -1,5 +1,6 @@
 #include "db/SqliteCursor.h"
 
+#include "db/RowSink.h"
 #include "db/TypeMapping.h"
 #include "shared/Error.h"
 
@@ -156,42 +157,16 @@ void SqliteCursor::passColumn(int index, CellSink &sink)
     sink.text(text());
 }
 
-namespace {
-
-/// Collects the cells of one row as values.
-class RowSink final : public CellSink
-{
-public:
-    explicit RowSink(Row &row)
-        : m_row(row)
-    {}
-    void null() override { m_row.emplace_back(); }
-    void boolean(bool v) override { m_row.emplace_back(v); }
-    void integer(std::int64_t v) override { m_row.emplace_back(v); }
-    void real(double v) override { m_row.emplace_back(v); }
-    void text(std::string_view v) override { m_row.emplace_back(std::string(v)); }
-    void dateTime(std::string_view v) override { m_row.emplace_back(DateTime{std::string(v)}); }
-    void blob(std::string_view v) override { m_row.emplace_back(Bytes{std::string(v)}); }
-    bool rowDone() override { return true; }
-
-private:
-    Row &m_row;
-};
-
-} // namespace
-
 bool SqliteCursor::fetch(int count, std::vector<Row> &rows)
 {
     if (!m_typesSettled)
         settleUnknownTypes();
     const int n = int(m_columns.size());
+    RowSink sink(rows, m_columns.size());
     for (int taken = 0; m_hasRow && (count <= 0 || taken < count); ++taken) {
-        Row row;
-        row.reserve(std::size_t(n));
-        RowSink sink(row);
         for (int i = 0; i < n; ++i)
             passColumn(i, sink);
-        rows.push_back(std::move(row));
+        sink.rowDone();
         step();
     }
     return m_hasRow;

@@ -44,6 +44,11 @@ public:
     void rollbackToSavepoint(const std::string &name) override;
 
     std::vector<TableEntry> tables() override;
+    /// A blob column may hold a text written by plain SQL, whose length counts characters.
+    std::string asBytes(const std::string &expression) const override
+    {
+        return "cast(" + expression + " as blob)";
+    }
 
     const std::string &path() const { return m_options.path; }
     sqlite3 *handle() const { return m_db; }

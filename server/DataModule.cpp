@@ -97,6 +97,19 @@ bool DataModule::chooseAccountFile(const std::string &path)
     return true;
 }
 
+bool DataModule::chooseAccountServer(std::unique_ptr<db::Database> database)
+{
+    if (m_cn && m_cn->isOpen())
+        return false;
+    if (!m_accountPath.empty())
+        AccountFileRegistry::instance().detach(m_accountPath, this);
+    m_accountPath.clear(); // no file of this server to compact
+    m_cn = std::move(database);
+    m_cn->setStatementHook(
+            [this](const std::string &statement) { return m_log.admitStatement(statement); });
+    return true;
+}
+
 std::string DataModule::queryName(const schema::ProviderDef &provider)
 {
     if (schema::sameName(provider.name, "dspAccounts"))
@@ -136,7 +149,7 @@ DataModule::Resolved DataModule::resolve(const std::string &providerName, bool h
     if (applyFilter) {
         auto f = m_filters.find(schema::lowerName(queryName(*r.provider)));
         if (f != m_filters.end() && !f->second.empty())
-            r.sql = "select * from (" + r.sql + ") where " + f->second;
+            r.sql = "select * from (" + r.sql + ") as filtered where " + f->second;
     }
     return r;
 }
@@ -285,6 +298,14 @@ bool DataModule::hasWorkAhead() const
 
 void DataModule::prepareAhead()
 {
+    readAhead();
+    for (db::Database *db : {m_conAccounts.get(), m_cn.get()})
+        if (db)
+            db->engine().idle();
+}
+
+void DataModule::readAhead() noexcept
+{
     auto it = m_cursors.find(m_lastCursorServed);
     m_lastCursorServed = 0;
     if (it == m_cursors.end())
@@ -360,7 +381,7 @@ void DataModule::fetchBlob(const wire::FetchBlob &request, wire::BlobData &out)
     std::string selected = quotedColumn;
     if (piece) {
         // Read on the engine, so each piece costs its own length rather than the whole blob.
-        const std::string asBytes = "cast(" + quotedColumn + " as blob)";
+        const std::string asBytes = r.db->engine().asBytes(quotedColumn);
         selected = "substr(" + asBytes + ", ?, ?), length(" + asBytes + ")";
         params.insert(params.begin(), {Value(request.offset() + 1), Value(request.length())});
     }

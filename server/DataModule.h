@@ -53,10 +53,14 @@ protected:
     bool hasAccountConnection() const { return m_cn != nullptr; }
     /// Sets the account database file; false when a connection is already open (kept as is).
     bool chooseAccountFile(const std::string &path);
+    /// Sets an account database on a database server, opened by the caller; false when a
+    /// connection is already open (kept as is).
+    bool chooseAccountServer(std::unique_ptr<db::Database> database);
     /// Closes the account connection and its cursors; the next request opens it again.
     void closeAccountConnection();
     const std::string &accountPath() const { return m_accountPath; }
     const ServerPaths &paths() const { return m_paths; }
+    ServerLog &log() { return m_log; }
     const schema::SchemaCatalog &schema() const { return m_schema; }
 
     /// The query name that `SetFilter` and the filters know a provider by.
@@ -89,6 +93,8 @@ private:
     void providerNames(wire::ProviderNameList &out) const;
     void fetch(const wire::Fetch &request, wire::Packet &out);
     void readPacket(std::uint64_t id, OpenCursor &open, int packetSize, wire::Packet &out);
+    /// The next packet of the cursor served last, read before its request.
+    void readAhead() noexcept;
     /// Reads up to `count` rows (all when count <= 0) and appends them in the packet encoding.
     static int readEncoded(OpenCursor &open, int count, std::string &out);
     void describeColumns(const Resolved &r, const db::DbCursor &cursor, wire::Packet &out) const;

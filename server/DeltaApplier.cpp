@@ -1,25 +1,11 @@
 #include "server/DeltaApplier.h"
 
+#include "db/QuotedName.h"
 #include "protocol/WireConvert.h"
 #include "server/ValueCoercion.h"
 #include "shared/Error.h"
 
 namespace ko::server {
-
-namespace {
-
-std::string quoted(const std::string &name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-} // namespace
 
 DeltaApplier::DeltaApplier(db::Database &db, const ColumnRoles &roles, std::string refreshSql)
     : m_db(db)
@@ -114,13 +100,13 @@ void DeltaApplier::insertRow(const wire::DeltaRow &row)
         if (v.isNull())
             continue; // the database's default stands
         params.push_back(coerceForColumn(v, *c.role.def));
-        names += (names.empty() ? "" : ",") + quoted(c.role.def->name);
+        names += (names.empty() ? "" : ",") + db::quotedName(c.role.def->name);
         marks += marks.empty() ? "?" : ",?";
     }
     if (params.empty())
         throw Error("Nothing to insert into " + m_roles.targetTable());
-    m_db.execute("insert into " + quoted(m_roles.table()->name) + " (" + names + ") values ("
-                         + marks + ")",
+    m_db.execute("insert into " + db::quotedName(m_roles.table()->name) + " (" + names
+                         + ") values (" + marks + ")",
                  params, db::SqlForm::Native);
 }
 
@@ -139,9 +125,9 @@ std::string DeltaApplier::whereClause(const wire::DeltaRow &row, bool withChange
                                   : Value();
         where += where.empty() ? "" : " and ";
         if (old.isNull()) {
-            where += quoted(c.role.def->name) + " is null";
+            where += db::quotedName(c.role.def->name) + " is null";
         } else {
-            where += quoted(c.role.def->name) + " = ?";
+            where += db::quotedName(c.role.def->name) + " = ?";
             params.push_back(coerceForColumn(old, *c.role.def));
         }
     }
@@ -159,7 +145,7 @@ void DeltaApplier::modifyRow(const wire::DeltaRow &row)
         if (!c.role.writable || !changed(row, i))
             continue;
         params.push_back(coerceForColumn(newValue(row, i), *c.role.def));
-        sets += (sets.empty() ? "" : ",") + quoted(c.role.def->name) + " = ?";
+        sets += (sets.empty() ? "" : ",") + db::quotedName(c.role.def->name) + " = ?";
     }
     const bool compareChanged = m_roles.provider().whereMode == schema::WhereMode::KeyAndChanged;
     if (m_roles.provider().whereMode == schema::WhereMode::KeyOnly || !m_roles.hasWhereColumns()) {
@@ -172,8 +158,8 @@ void DeltaApplier::modifyRow(const wire::DeltaRow &row)
     const std::string where = whereClause(row, compareChanged, params);
     if (sets.empty())
         return; // nothing of this table changed: joined columns are never written
-    const std::int64_t n = m_db.execute("update " + quoted(m_roles.table()->name) + " set " + sets
-                                                + " where " + where,
+    const std::int64_t n = m_db.execute("update " + db::quotedName(m_roles.table()->name) + " set "
+                                                + sets + " where " + where,
                                         params, db::SqlForm::Native);
     if (n == 0)
         throw Error(NotFoundMessage);
@@ -190,9 +176,9 @@ void DeltaApplier::deleteRow(const wire::DeltaRow &row)
         throw Error(NoKeyMessage);
     std::vector<Value> params;
     const std::string where = whereClause(row, false, params);
-    const std::int64_t n
-            = m_db.execute("delete from " + quoted(m_roles.table()->name) + " where " + where,
-                           params, db::SqlForm::Native);
+    const std::int64_t n = m_db.execute("delete from " + db::quotedName(m_roles.table()->name)
+                                                + " where " + where,
+                                        params, db::SqlForm::Native);
     if (n == 0)
         throw Error(NotFoundMessage);
     if (n > 1)
@@ -215,7 +201,7 @@ void DeltaApplier::refreshRow(const wire::DeltaRow &row, int index, wire::ApplyR
         const Value v = newValue(row, i);
         if (v.isNull())
             return;
-        where += (where.empty() ? "" : " and ") + quoted(m_columns[i].name) + " = ?";
+        where += (where.empty() ? "" : " and ") + db::quotedName(m_columns[i].name) + " = ?";
         params.push_back(coerceForColumn(v, *m_columns[i].role.def));
     }
     std::vector<db::Row> rows;
@@ -228,10 +214,11 @@ void DeltaApplier::refreshRow(const wire::DeltaRow &row, int index, wire::ApplyR
     try {
         // Through the provider's own query, so joined and computed columns are fresh too.
         const jet::Translation t = m_db.translate(m_refreshSql);
-        readBack("select * from (" + t.sql + ") where " + where, db::SqlForm::Native);
+        readBack("select * from (" + t.sql + ") as provided where " + where, db::SqlForm::Native);
     } catch (const std::exception &) {
         rows.clear();
-        readBack("select * from " + quoted(table.name) + " where " + where, db::SqlForm::Native);
+        readBack("select * from " + db::quotedName(table.name) + " where " + where,
+                 db::SqlForm::Native);
     }
     if (rows.size() != 1)
         return;

@@ -1,14 +1,18 @@
 #include "server/Dms.h"
 
+#include "db/PostgresEngine.h"
 #include "protocol/WireConvert.h"
 #include "server/AccountCompactor.h"
 #include "server/AccountFileRegistry.h"
 #include "server/BackupWriter.h"
+#include "server/LinkSettings.h"
 #include "server/UserTables.h"
 #include "shared/Error.h"
+#include "shared/IniFile.h"
 
 #include <chrono>
 #include <ctime>
+#include <mutex>
 
 namespace ko::server {
 
@@ -22,6 +26,13 @@ std::string localTime(const char *format)
     char buf[32];
     std::strftime(buf, sizeof buf, format, &tm);
     return buf;
+}
+
+/// Writes to KoServer.ini never interleave.
+std::mutex &settingsFileMutex()
+{
+    static std::mutex m;
+    return m;
 }
 
 wire::CallResult valueResult(const Value &v)
@@ -89,12 +100,37 @@ int Dms::connectAct(const std::vector<Value> &args, wire::CallResult &result)
     wire::toWire(args[0], result.add_out_args());
     wire::toWire(args[2], result.add_out_args());
     if (args[0].toInt() != 0)
-        return -1; // no link settings for other database kinds on this server
+        return connectWithSettings();
     const std::string accountNo = args[2].toText();
     if (!ServerPaths::isSafeAccountNo(accountNo))
         return -1; // an account number names a folder below data/ and must stay there
     chooseAccountFile(paths().accountDatabase(accountNo));
     return 0;
+}
+
+int Dms::connectWithSettings()
+{
+    if (hasAccountConnection() && accountDatabase().engine().isOpen())
+        return 0; // a second ConnectAct leaves the database in use as it is
+    std::lock_guard lock(settingsFileMutex());
+    IniFile ini(paths().settingsFile());
+    ini.load();
+    const std::string before = ini.text();
+    const LinkSettings settings = readLinkSettings(ini);
+    if (ini.text() != before)
+        ini.save();
+    try {
+        auto database = std::make_unique<db::Database>(
+                std::make_unique<db::PostgresEngine>(postgresParams(settings)),
+                jet::Dialect::Postgres, schema());
+        database->open();
+        chooseAccountServer(std::move(database));
+        return 0;
+    } catch (const std::exception &e) {
+        // Without an operator at hand to configure the link, the question is answered No.
+        log().append("Cannot connect to the account database server: " + std::string(e.what()));
+        return -1;
+    }
 }
 
 int Dms::compactDatabase()

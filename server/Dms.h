@@ -18,6 +18,8 @@ protected:
 private:
     int getAccounts();
     int connectAct(const std::vector<Value> &args, wire::CallResult &result);
+    /// The account database on the database server that KoServer.ini names.
+    int connectWithSettings();
     std::string getTableNames();
     int compactDatabase();
     int backupData();

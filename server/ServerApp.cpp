@@ -7,6 +7,7 @@
 #include "server/SignalWaiter.h"
 #include "server/SingleServer.h"
 #include "server/init/DataFolder.h"
+#include "server/init/PostgresAccount.h"
 
 #include <grpcpp/grpcpp.h>
 
@@ -67,6 +68,8 @@ int ServerApp::run(const FrontEnd &desktop)
     }
     if (m_options.initFolder)
         return initialise();
+    if (m_options.initPostgresFolder)
+        return initialisePostgres();
     const ServerPaths paths(m_options.home);
     ClassRegistry registry(paths.classRegistry());
     if (m_options.regServer || m_options.unregServer) {
@@ -89,6 +92,19 @@ int ServerApp::initialise()
         return 1;
     }
     std::cout << "registered Ledgra.datas and Ledgra.DatasBb in " << paths.classRegistry() << "\n";
+    return 0;
+}
+
+int ServerApp::initialisePostgres()
+{
+    const ServerPaths paths(*m_options.initPostgresFolder);
+    try {
+        for (const std::string &line : PostgresAccount(paths).create())
+            std::cout << line << "\n";
+    } catch (const std::exception &e) {
+        std::cerr << "KoServer: " << e.what() << "\n";
+        return 1;
+    }
     return 0;
 }
 

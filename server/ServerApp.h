@@ -28,6 +28,7 @@ public:
 
 private:
     int initialise();
+    int initialisePostgres();
     int serve(const FrontEnd &desktop);
 
     ServerOptions m_options;

@@ -29,6 +29,9 @@ std::string ServerOptions::usage()
            "                [--no-single | --single] [--pid-file FILE] [--busy-timeout MS]\n"
            "                [--tls-cert FILE --tls-key FILE (PEM; clients must use TLS)]\n"
            "       KoServer --init DIR       create a server folder with demonstration data\n"
+           "       KoServer --init-postgres DIR\n"
+           "                                 lay out the account database that DIR/KoServer.ini\n"
+           "                                 names (an existing, empty PostgreSQL database)\n"
            "       KoServer --regserver      register the module classes\n"
            "       KoServer --unregserver    remove their registration\n";
 }
@@ -59,6 +62,8 @@ ServerOptions ServerOptions::parse(const std::vector<std::string> &args)
             o.tlsKey = CommandLine::value(args, i, usage());
         else if (a == "--init")
             o.initFolder = CommandLine::value(args, i, usage());
+        else if (a == "--init-postgres")
+            o.initPostgresFolder = CommandLine::value(args, i, usage());
         else if (a == "--regserver" || a == "/regserver" || a == "-regserver")
             o.regServer = true;
         else if (a == "--unregserver" || a == "/unregserver" || a == "-unregserver")

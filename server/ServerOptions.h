@@ -17,6 +17,8 @@ struct ServerOptions
     bool single = true;
     std::string pidFile; ///< the list of running servers; default: SingleServer::defaultPidFile
     std::optional<std::string> initFolder;
+    /// Lays out the account database KoServer.ini names on PostgreSQL, for this server folder.
+    std::optional<std::string> initPostgresFolder;
     /// How long a statement waits for another connection's lock before it fails.
     int busyTimeoutMs = 10000;
     /// PEM certificate (chain) and private key: both given, clients must connect with TLS.

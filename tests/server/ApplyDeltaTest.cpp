@@ -4,19 +4,21 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 using namespace ko;
 using ko::test::DeltaBuilder;
-using ko::test::ServerFixture;
+using ko::test::EngineServerFixture;
 using ::testing::HasSubstr;
 
 namespace {
 
-class ApplyDeltaTest : public ServerFixture
+class ApplyDeltaTest : public EngineServerFixture
 {
 protected:
     void SetUp() override
     {
-        ServerFixture::SetUp();
+        EngineServerFixture::SetUp();
         exec("insert into DQ(ID,ParentCode,MC) values(2,1,'华北')");
         exec("insert into KH(ID,BH,MC,QC,DQID,QCJE,YXJE) values(1,'K1','甲','甲公司',2,100,30)");
         exec("insert into KH(ID,BH,MC,QC,DQID) values(2,'K2','乙','乙公司',2)");
@@ -24,7 +26,19 @@ protected:
         exec("update KH set QMJE=500 where ID=1");
     }
 
-    transport::ResultSet customers() { return m_client->fetchAll("pKh"); }
+    /// The customers in the order of their IDs: the provider's query has none, and a changed
+    /// row may come last on PostgreSQL.
+    transport::ResultSet customers()
+    {
+        auto rs = m_client->fetchAll("pKh");
+        std::size_t id = 0;
+        while (id < rs.columns.size() && rs.columns[id].name() != "ID")
+            ++id;
+        std::sort(rs.rows.begin(), rs.rows.end(), [id](const auto &a, const auto &b) {
+            return a.at(id).toInt() < b.at(id).toInt();
+        });
+        return rs;
+    }
 
     DeltaBuilder customerDelta(const transport::ResultSet &rs)
     {
@@ -40,7 +54,7 @@ protected:
     }
 };
 
-TEST_F(ApplyDeltaTest, UpdateFindsTheRowByItsKeyAndNeverWritesReadOnlyColumns)
+TEST_P(ApplyDeltaTest, UpdateFindsTheRowByItsKeyAndNeverWritesReadOnlyColumns)
 {
     const auto rs = customers();
     auto delta = customerDelta(rs);
@@ -56,7 +70,7 @@ TEST_F(ApplyDeltaTest, UpdateFindsTheRowByItsKeyAndNeverWritesReadOnlyColumns)
             << "the statement is logged and finds the row by ID alone";
 }
 
-TEST_F(ApplyDeltaTest, AppliedRowsComeBackWithTheServersValues)
+TEST_P(ApplyDeltaTest, AppliedRowsComeBackWithTheServersValues)
 {
     const auto rs = customers();
     auto delta = customerDelta(rs);
@@ -73,7 +87,7 @@ TEST_F(ApplyDeltaTest, AppliedRowsComeBackWithTheServersValues)
     EXPECT_EQ(values[delta.columnIndex("QCJE")].float_value(), 10.0);
 }
 
-TEST_F(ApplyDeltaTest, RefusedRowsCarryAClearText)
+TEST_P(ApplyDeltaTest, RefusedRowsCarryAClearText)
 {
     const auto rs = customers();
     const std::string tooLong(21, 'x');
@@ -84,7 +98,7 @@ TEST_F(ApplyDeltaTest, RefusedRowsCarryAClearText)
         const char *message;
     };
     const Case cases[] = {
-            {"duplicate ID", {{"ID", Value(1)}, {"BH", Value("K9")}}, "UNIQUE"},
+            {"duplicate ID", {{"ID", Value(1)}, {"BH", Value("K9")}}, duplicateKeyText()},
             {"text wider than its column",
              {{"ID", Value(10)}, {"MC", Value(tooLong)}},
              "at most 20 characters"},
@@ -106,7 +120,7 @@ TEST_F(ApplyDeltaTest, RefusedRowsCarryAClearText)
     EXPECT_EQ(query("select count(*) from KH").rows[0][0].toInt(), 2) << "no refused row went in";
 }
 
-TEST_F(ApplyDeltaTest, ARowChangedByAnotherUserIsRefused)
+TEST_P(ApplyDeltaTest, ARowChangedByAnotherUserIsRefused)
 {
     const auto rs = customers();
     exec("delete from KH where ID=2");
@@ -119,7 +133,7 @@ TEST_F(ApplyDeltaTest, ARowChangedByAnotherUserIsRefused)
         EXPECT_EQ(r.error(), "Record not found or changed by another user");
 }
 
-TEST_F(ApplyDeltaTest, MoreErrorsThanAllowedKeepNothing)
+TEST_P(ApplyDeltaTest, MoreErrorsThanAllowedKeepNothing)
 {
     const auto rs = customers();
     struct Case
@@ -140,7 +154,7 @@ TEST_F(ApplyDeltaTest, MoreErrorsThanAllowedKeepNothing)
     }
 }
 
-TEST_F(ApplyDeltaTest, TwoSessionsCannotBothInsertTheSameNewId)
+TEST_P(ApplyDeltaTest, TwoSessionsCannotBothInsertTheSameNewId)
 {
     auto other = connectClient();
     const auto rs = customers();
@@ -154,7 +168,7 @@ TEST_F(ApplyDeltaTest, TwoSessionsCannotBothInsertTheSameNewId)
     EXPECT_EQ(query("select count(*) from KH where ID=3").rows[0][0].toInt(), 1);
 }
 
-TEST_F(ApplyDeltaTest, AppLogRowsCanBeAddedButNeverFound)
+TEST_P(ApplyDeltaTest, AppLogRowsCanBeAddedButNeverFound)
 {
     auto rs = m_client->fetchAll("pAppLog");
     DeltaBuilder add("pAppLog", rs.columns);
@@ -177,7 +191,7 @@ TEST_F(ApplyDeltaTest, AppLogRowsCanBeAddedButNeverFound)
     EXPECT_EQ(m_client->fetchAll("pAppLog").rows.size(), 1u);
 }
 
-TEST_F(ApplyDeltaTest, UserRowsAreFoundByKeyAndTheOldValuesOfChangedColumns)
+TEST_P(ApplyDeltaTest, UserRowsAreFoundByKeyAndTheOldValuesOfChangedColumns)
 {
     auto rs = m_client->fetchAll("pAppUser");
     ASSERT_FALSE(rs.rows.empty());
@@ -195,7 +209,7 @@ TEST_F(ApplyDeltaTest, UserRowsAreFoundByKeyAndTheOldValuesOfChangedColumns)
     EXPECT_EQ(refused.refused(0).error(), "Record not found or changed by another user");
 }
 
-TEST_F(ApplyDeltaTest, AllColumnKeysCompareEveryColumn)
+TEST_P(ApplyDeltaTest, AllColumnKeysCompareEveryColumn)
 {
     auto rs = m_client->fetchAll("dspAccounts");
     ASSERT_EQ(rs.rows.size(), 1u);
@@ -209,7 +223,7 @@ TEST_F(ApplyDeltaTest, AllColumnKeysCompareEveryColumn)
     EXPECT_EQ(m_client->fetchAll("dspAccounts").rows.size(), 1u);
 }
 
-TEST_F(ApplyDeltaTest, ChangesGoToTheFirstTableOfTheClientsText)
+TEST_P(ApplyDeltaTest, ChangesGoToTheFirstTableOfTheClientsText)
 {
     exec("insert into Crm_LinkMan(id,CustId,ContactName) values(1,1,'张三')");
     const std::string text
@@ -224,7 +238,7 @@ TEST_F(ApplyDeltaTest, ChangesGoToTheFirstTableOfTheClientsText)
     EXPECT_EQ(query("select QC from KH where ID=1").rows[0][0].toText(), "甲公司");
 }
 
-TEST_F(ApplyDeltaTest, AnUpdateWithoutSetIsRefusedAndLogged)
+TEST_P(ApplyDeltaTest, AnUpdateWithoutSetIsRefusedAndLogged)
 {
     try {
         exec("UPDATE KH");
@@ -236,5 +250,7 @@ TEST_F(ApplyDeltaTest, AnUpdateWithoutSetIsRefusedAndLogged)
     EXPECT_TRUE(m_server->waitForOutput("update kh set MC='丁' where ID=2"));
     EXPECT_EQ(query("select MC from KH where ID=2").rows[0][0].toText(), "丁");
 }
+
+KO_ON_BOTH_ENGINES(ApplyDeltaTest);
 
 } // namespace

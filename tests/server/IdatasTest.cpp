@@ -43,7 +43,7 @@ TEST_F(IdatasTest, ConnectActChoosesTheAccountFolderByNumber)
     };
     const Case cases[] = {
             {0, "002", 0},    // the file need not exist: the first request fails instead
-            {1, "001", -1},   // no link settings for other database kinds
+            {1, "001", -1},   // no database server answers at the settings' defaults
             {0, "../..", -1}, // an account number never leaves the data folder
             {0, "a/b", -1},   {0, "", -1},
     };

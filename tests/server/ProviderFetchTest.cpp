@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 
 using namespace ko;
-using ko::test::ServerFixture;
+using ko::test::EngineServerFixture;
 using ::testing::HasSubstr;
 
 namespace {
@@ -19,7 +19,7 @@ const wire::Column *column(const wire::Packet &p, const std::string &name)
     return nullptr;
 }
 
-class ProviderFetchTest : public ServerFixture
+class ProviderFetchTest : public EngineServerFixture
 {
 protected:
     void addCustomers(int count, int region = 1)
@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(ProviderFetchTest, ServesAQueryInSuccessivePacketsWithoutRerunningIt)
+TEST_P(ProviderFetchTest, ServesAQueryInSuccessivePacketsWithoutRerunningIt)
 {
     addCustomers(4500);
     wire::Packet first = m_client->fetch("pKh", 2000);
@@ -51,7 +51,7 @@ TEST_F(ProviderFetchTest, ServesAQueryInSuccessivePacketsWithoutRerunningIt)
     EXPECT_THROW(m_client->fetchMore(first.cursor(), 2000), Error) << "a finished cursor is closed";
 }
 
-TEST_F(ProviderFetchTest, DescribesColumnTypesAndRoles)
+TEST_P(ProviderFetchTest, DescribesColumnTypesAndRoles)
 {
     addCustomers(1);
     const wire::Packet p = m_client->fetch("pKh", 2000);
@@ -92,7 +92,7 @@ TEST_F(ProviderFetchTest, DescribesColumnTypesAndRoles)
     }
 }
 
-TEST_F(ProviderFetchTest, ProviderNamesMatchWithoutRegardToCase)
+TEST_P(ProviderFetchTest, ProviderNamesMatchWithoutRegardToCase)
 {
     for (const char *name : {"pKh", "PKH", "pkh", "pGZ_JJGZ", "pRS_Work", "DSPACCOUNTS"}) {
         SCOPED_TRACE(name);
@@ -102,7 +102,7 @@ TEST_F(ProviderFetchTest, ProviderNamesMatchWithoutRegardToCase)
     EXPECT_EQ(names.size(), 164u);
 }
 
-TEST_F(ProviderFetchTest, CommandTextReplacesTheProvidersQuery)
+TEST_P(ProviderFetchTest, CommandTextReplacesTheProvidersQuery)
 {
     addCustomers(30);
     const std::string text = "select ID, MC from KH where ID <= 5 order by ID desc";
@@ -111,7 +111,7 @@ TEST_F(ProviderFetchTest, CommandTextReplacesTheProvidersQuery)
     EXPECT_EQ(rows.front()[0].toInt(), 5);
 }
 
-TEST_F(ProviderFetchTest, ParametersAreListedAndBound)
+TEST_P(ProviderFetchTest, ParametersAreListedAndBound)
 {
     addCustomers(3);
     const std::string text = "select ID from KH where ID >= ? and MC <> ?";
@@ -127,7 +127,7 @@ TEST_F(ProviderFetchTest, ParametersAreListedAndBound)
     EXPECT_THROW(m_client->fetch("pTmp", 10, &text, {Value(2)}), Error) << "a missing parameter";
 }
 
-TEST_F(ProviderFetchTest, MainWindowCustomerQueryNarrowsByRegionAndDirectSubregions)
+TEST_P(ProviderFetchTest, MainWindowCustomerQueryNarrowsByRegionAndDirectSubregions)
 {
     exec("insert into DQ(ID,ParentCode,MC) values(2,1,'华东')");
     exec("insert into DQ(ID,ParentCode,MC) values(3,2,'上海')");
@@ -151,7 +151,7 @@ TEST_F(ProviderFetchTest, MainWindowCustomerQueryNarrowsByRegionAndDirectSubregi
     EXPECT_EQ(result.rows[1][std::size_t(regionName)].toText(), "上海");
 }
 
-TEST_F(ProviderFetchTest, JoinedProvidersFollowTheirJoins)
+TEST_P(ProviderFetchTest, JoinedProvidersFollowTheirJoins)
 {
     exec("insert into VIPLevel(ID,LevelName,ZK) values(7,'金卡',0.9)");
     exec("insert into VIP(ID,VIPName,LevelID) values(1,'有等级',7)");
@@ -174,7 +174,7 @@ TEST_F(ProviderFetchTest, JoinedProvidersFollowTheirJoins)
     EXPECT_EQ(contacts.rows[0][0].toText(), "全称") << "first column is the customer's QC";
 }
 
-TEST_F(ProviderFetchTest, BlobsStayOnTheServerUntilAskedFor)
+TEST_P(ProviderFetchTest, BlobsStayOnTheServerUntilAskedFor)
 {
     std::string picture(100000, '\0');
     for (std::size_t i = 0; i < picture.size(); ++i)
@@ -204,7 +204,7 @@ TEST_F(ProviderFetchTest, BlobsStayOnTheServerUntilAskedFor)
     EXPECT_THAT(m_client->send(r).error().message(), HasSubstr("not found"));
 }
 
-TEST_F(ProviderFetchTest, ErrorsLeaveTheModuleUsable)
+TEST_P(ProviderFetchTest, ErrorsLeaveTheModuleUsable)
 {
     const std::string bad = "select NoSuchColumn from KH";
     const std::string unterminated = "select 'abc from KH";
@@ -236,7 +236,7 @@ TEST_F(ProviderFetchTest, ErrorsLeaveTheModuleUsable)
     }
 }
 
-TEST_F(ProviderFetchTest, SystemDatabaseProvidersWorkBeforeAnAccountSetIsChosen)
+TEST_P(ProviderFetchTest, SystemDatabaseProvidersWorkBeforeAnAccountSetIsChosen)
 {
     auto fresh = connectClient(false);
     EXPECT_EQ(fresh->fetchAll("dspAccounts").rows.size(), 1u);
@@ -247,5 +247,7 @@ TEST_F(ProviderFetchTest, SystemDatabaseProvidersWorkBeforeAnAccountSetIsChosen)
         EXPECT_THAT(e.what(), HasSubstr("ConnectAct"));
     }
 }
+
+KO_ON_BOTH_ENGINES(ProviderFetchTest);
 
 } // namespace

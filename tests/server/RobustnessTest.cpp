@@ -16,12 +16,16 @@
 #include <thread>
 
 using namespace ko;
+using ko::test::EngineServerFixture;
 using ko::test::ServerFixture;
 using ::testing::HasSubstr;
 
 namespace {
 
 using RobustnessTest = ServerFixture;
+/// What does not depend on the engine is tested once; what reaches the database, on each.
+class EngineRobustnessTest : public EngineServerFixture
+{};
 
 /// Writes raw bytes to the server's port, as a confused or hostile program would.
 void sendGarbage(int port, const std::string &bytes)
@@ -39,7 +43,7 @@ void sendGarbage(int port, const std::string &bytes)
     close(fd);
 }
 
-TEST_F(RobustnessTest, MalformedAndUnknownRequestsGetAnErrorAndTheModuleStaysUsable)
+TEST_P(EngineRobustnessTest, MalformedAndUnknownRequestsGetAnErrorAndTheModuleStaysUsable)
 {
     wire::Request empty;
     EXPECT_THAT(m_client->send(empty).error().message(), HasSubstr("Unknown or empty request"));
@@ -82,7 +86,7 @@ TEST_F(RobustnessTest, GarbageOnThePortDoesNotStopTheServer)
     EXPECT_EQ(another->invoke("GetAccounts").toInt(), 0);
 }
 
-TEST_F(RobustnessTest, OversizedAndOddValuesAreRefusedNotFatal)
+TEST_P(EngineRobustnessTest, OversizedAndOddValuesAreRefusedNotFatal)
 {
     const std::string huge(5 * 1024 * 1024, 'x');
     EXPECT_THROW(m_client->execute("pTmp", "insert into KH(ID,BH,MC) values(?,?,?)",
@@ -93,7 +97,7 @@ TEST_F(RobustnessTest, OversizedAndOddValuesAreRefusedNotFatal)
     EXPECT_EQ(m_client->invoke("GetAccounts").toInt(), 0);
 }
 
-TEST_F(RobustnessTest, AFetchOfEveryRowComesInPacketsOfBoundedSize)
+TEST_P(EngineRobustnessTest, AFetchOfEveryRowComesInPacketsOfBoundedSize)
 {
     const std::string megabyte(1024 * 1024, 'm');
     for (int i = 1; i <= 40; ++i)
@@ -237,5 +241,7 @@ TEST(ModuleLifetimeTest, AClientThatDisconnectsMidFetchFreesItsModule)
     } // the connection goes away without closing its cursor
     EXPECT_TRUE(server.waitForModules(0));
 }
+
+KO_ON_BOTH_ENGINES(EngineRobustnessTest);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "shared/signing/UpdateSignature.h"
 #include "tools/kosql/TextTable.h"
 
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -23,14 +24,25 @@ std::string trimmed(const std::string &s)
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+int databaseKind(const std::string &text)
+{
+    int kind = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), kind);
+    if (ec != std::errc() || end != text.data() + text.size())
+        throw Error("--kind expects a whole number, not '" + text + "'\n" + KosqlOptions::usage());
+    return kind;
+}
+
 } // namespace
 
 std::string KosqlOptions::usage()
 {
-    return "usage: kosql [--host H] [--port P] [--account NO] [--system] [--csv]\n"
+    return "usage: kosql [--host H] [--port P] [--account NO] [--kind N] [--system] [--csv]\n"
            "             [--tls [--tls-trust FILE] [--tls-name NAME]]\n"
            "             [--sign-key FILE | --unsigned] [-c TEXT]...\n"
            "  Without -c, texts are read from standard input, one per line.\n"
+           "  --kind N is the database kind asked for (0, the default: the account set's\n"
+           "  database file; any other: the database server of the server's settings).\n"
            "  --tls connects with TLS, trusting the certificates in --tls-trust (PEM: the\n"
            "  server's own certificate or the office's authority; default: the system's);\n"
            "  --tls-name is the name on the certificate when it is not the host.\n"
@@ -52,6 +64,8 @@ KosqlOptions KosqlOptions::parse(const std::vector<std::string> &args)
             o.port = CommandLine::port(CommandLine::value(args, i, usage()), 1);
         else if (a == "--account")
             o.account = CommandLine::value(args, i, usage());
+        else if (a == "--kind")
+            o.kind = databaseKind(CommandLine::value(args, i, usage()));
         else if (a == "--tls")
             o.tls.enabled = true;
         else if (a == "--tls-trust") {
@@ -95,7 +109,7 @@ bool KosqlSession::connect()
 {
     try {
         m_connection->connect(m_options.host, m_options.port);
-        if (!m_options.account.empty()) {
+        if (!m_options.account.empty() || m_options.kind != 0) {
             connectAccount(*m_connection, m_options.account);
             m_account = m_options.account;
         }
@@ -107,12 +121,15 @@ bool KosqlSession::connect()
 }
 
 void KosqlSession::connectAccount(transport::RemoteConnection &connection,
-                                  const std::string &accountNo)
+                                  const std::string &accountNo) const
 {
-    const Value result = connection.invoke(
-            "ConnectAct", {Value(0), Value(""), Value(accountNo), Value(""), Value("")});
+    const Value result = connection.invoke("ConnectAct", {Value(m_options.kind), Value(""),
+                                                          Value(accountNo), Value(""), Value("")});
     if (result.toInt() != 0)
-        throw Error("ConnectAct refused account set '" + accountNo + "'");
+        throw Error(m_options.kind == 0
+                            ? "ConnectAct refused account set '" + accountNo + "'"
+                            : "ConnectAct found no database of kind "
+                                      + std::to_string(m_options.kind) + ": see the server's log");
 }
 
 void KosqlSession::switchAccount(const std::string &accountNo)

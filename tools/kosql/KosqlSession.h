@@ -15,6 +15,9 @@ struct KosqlOptions
     std::string host = "127.0.0.1";
     int port = transport::RemoteConnection::DefaultPort;
     std::string account;
+    /// The database kind ConnectAct is asked for: 0 the server's database files, any other
+    /// the database server that the server's settings name.
+    int kind = 0;
     transport::TlsSettings tls;
     bool csv = false;
     bool system = false;          ///< query texts go to the system database
@@ -44,8 +47,8 @@ private:
     void runQuery(const std::string &text);
     /// Stores a client program file in VersionInfor, offered to clients of the older versions.
     void publish(const std::string &argument);
-    static void connectAccount(transport::RemoteConnection &connection,
-                               const std::string &accountNo);
+    void connectAccount(transport::RemoteConnection &connection,
+                        const std::string &accountNo) const;
     /// Chooses an account set; another one than the session's first opens a new session.
     void switchAccount(const std::string &accountNo);
     void printResult(const transport::ResultSet &result);

@@ -1,0 +1,285 @@
+#include "db/PostgresConnection.h"
+
+#include "shared/Error.h"
+
+#include <libpq-fe.h>
+
+namespace ko::db {
+
+namespace {
+
+std::string trimmed(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+} // namespace
+
+void PostgresResultFree::operator()(pg_result *r) const
+{
+    PQclear(r);
+}
+
+PostgresConnection::PostgresConnection(PostgresParams params)
+    : m_params(std::move(params))
+{}
+
+PostgresConnection::~PostgresConnection()
+{
+    close();
+}
+
+std::string PostgresConnection::describeParams(const PostgresParams &params)
+{
+    std::string host, port, dbname, user;
+    for (const auto &[k, v] : params) {
+        if (k == "host")
+            host = v;
+        else if (k == "port")
+            port = v;
+        else if (k == "dbname")
+            dbname = v;
+        else if (k == "user")
+            user = v;
+    }
+    std::string out = "database '" + dbname + "'";
+    if (!host.empty())
+        out += " on " + host + (port.empty() ? "" : ":" + port);
+    if (!user.empty())
+        out += " as " + user;
+    return out;
+}
+
+void PostgresConnection::open()
+{
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    close();
+    std::vector<const char *> keys, values;
+    for (const auto &[k, v] : m_params) {
+        keys.push_back(k.c_str());
+        values.push_back(v.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn *conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn)
+        throw SqlError("Could not connect to PostgreSQL: out of memory");
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string message = trimmed(PQerrorMessage(conn));
+        PQfinish(conn);
+        throw SqlError("Could not connect to the " + describeParams(m_params) + ": " + message);
+    }
+    m_conn = conn;
+    ++m_generation;
+    m_columns.clear();
+    m_tables.clear();
+    try {
+        // Texts travel as UTF-8 and dates in the one form the layer reads back.
+        run("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+            "SET IntervalStyle = 'postgres'; SET standard_conforming_strings = on");
+        lookUpTypes("typname IN ('citext')");
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void PostgresConnection::close()
+{
+    m_holdOpen = false;
+    m_deferred.clear();
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+}
+
+pg_conn *PostgresConnection::handle()
+{
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        if (m_callerTransaction)
+            throw SqlError("The connection to the database was lost in the middle of a "
+                           "transaction: nothing of it was kept");
+        open();
+    }
+    return m_conn;
+}
+
+void PostgresConnection::beginHold()
+{
+    run("BEGIN");
+    m_holdOpen = true;
+}
+
+void PostgresConnection::settleHold()
+{
+    if (!m_holdOpen)
+        return;
+    m_holdOpen = false;
+    if (!m_conn)
+        return;
+    const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+    if (s == PQTRANS_INTRANS)
+        run("COMMIT");
+    else if (s == PQTRANS_INERROR)
+        run("ROLLBACK"); // a cursor's failed read: the cursors of the transaction are gone
+}
+
+bool PostgresConnection::inTransaction() const
+{
+    if (!m_conn)
+        return false;
+    const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+bool PostgresConnection::transactionFailed() const
+{
+    return m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR;
+}
+
+void PostgresConnection::fail(const std::string &message)
+{
+    if (m_conn && PQstatus(m_conn) != CONNECTION_OK) {
+        // Whatever was open on the old connection is gone; the next request connects again.
+        close();
+        throw SqlError("The connection to the database was lost: " + message);
+    }
+    throw SqlError(message);
+}
+
+PostgresResult PostgresConnection::check(pg_result *raw)
+{
+    PostgresResult result(raw);
+    if (!result)
+        fail(m_conn ? trimmed(PQerrorMessage(m_conn)) : "not connected");
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return result;
+    std::string message = trimmed(PQresultErrorMessage(result.get()));
+    if (message.rfind("ERROR:  ", 0) == 0)
+        message = message.substr(8);
+    if (message.empty())
+        message = trimmed(PQerrorMessage(m_conn));
+    fail(message);
+}
+
+void PostgresConnection::defer(std::string sql)
+{
+    m_deferred.push_back(std::move(sql));
+}
+
+PostgresResult PostgresConnection::runPipelined(const std::string &sql,
+                                                const PostgresBinding *binding)
+{
+    PGconn *conn = handle();
+    std::vector<std::string> queued = std::move(m_deferred);
+    m_deferred.clear();
+    if (!PQenterPipelineMode(conn))
+        fail(trimmed(PQerrorMessage(conn)));
+    const int count = binding ? int(binding->values.size()) : 0;
+    bool sent = true;
+    for (const std::string &q : queued)
+        sent = sent && PQsendQueryParams(conn, q.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent
+           && PQsendQueryParams(conn, sql.c_str(), count, count ? binding->types.data() : nullptr,
+                                count ? binding->values.data() : nullptr,
+                                count ? binding->lengths.data() : nullptr,
+                                count ? binding->formats.data() : nullptr, 0);
+    sent = sent && PQpipelineSync(conn);
+    // Each statement's results end with a null; the sync point ends the pipeline.
+    std::string firstError;
+    PostgresResult last;
+    for (std::size_t i = 0; i <= queued.size() && PQstatus(conn) == CONNECTION_OK; ++i) {
+        PostgresResult own;
+        while (PGresult *r = PQgetResult(conn))
+            own.reset(r);
+        const ExecStatusType status = own ? PQresultStatus(own.get()) : PGRES_FATAL_ERROR;
+        if (firstError.empty() && status == PGRES_FATAL_ERROR)
+            firstError = own ? trimmed(PQresultErrorMessage(own.get()))
+                             : trimmed(PQerrorMessage(conn));
+        if (i == queued.size())
+            last = std::move(own);
+    }
+    while (PGresult *r = PQgetResult(conn)) {
+        const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (synced)
+            break;
+    }
+    PQexitPipelineMode(conn);
+    if (!sent || PQstatus(conn) != CONNECTION_OK)
+        fail(trimmed(PQerrorMessage(conn)));
+    if (!firstError.empty()) {
+        if (firstError.rfind("ERROR:  ", 0) == 0)
+            firstError = firstError.substr(8);
+        fail(firstError);
+    }
+    return check(last.release());
+}
+
+PostgresResult PostgresConnection::run(const std::string &sql, const PostgresBinding *binding)
+{
+    if (!m_deferred.empty())
+        return runPipelined(sql, binding);
+    PGconn *conn = handle();
+    if (!binding || binding->values.empty())
+        return check(
+                binding ? PQexecParams(conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                        : PQexec(conn, sql.c_str()));
+    return check(PQexecParams(conn, sql.c_str(), int(binding->values.size()), binding->types.data(),
+                              binding->values.data(), binding->lengths.data(),
+                              binding->formats.data(), 0));
+}
+
+void PostgresConnection::lookUpTypes(const std::string &where)
+{
+    PostgresResult r = run("SELECT oid, typname FROM pg_catalog.pg_type WHERE " + where);
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        m_types[unsigned(std::stoul(PQgetvalue(r.get(), i, 0)))] = PQgetvalue(r.get(), i, 1);
+}
+
+std::string PostgresConnection::typeName(unsigned int oid)
+{
+    auto it = m_types.find(oid);
+    if (it == m_types.end()) {
+        if (transactionFailed())
+            return {};
+        lookUpTypes("oid = " + std::to_string(oid));
+        it = m_types.find(oid);
+        if (it == m_types.end())
+            it = m_types.emplace(oid, std::string()).first;
+    }
+    return it->second;
+}
+
+std::pair<std::string, std::string> PostgresConnection::origin(unsigned int tableOid, int column)
+{
+    if (tableOid == InvalidOid || column <= 0)
+        return {};
+    auto table = m_tables.find(tableOid);
+    if (table == m_tables.end()) {
+        if (transactionFailed())
+            return {};
+        const std::string oid = std::to_string(tableOid);
+        PostgresResult r = run("SELECT c.relname, a.attnum, a.attname FROM pg_catalog.pg_class c "
+                               "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                               "WHERE c.oid = "
+                               + oid + " AND a.attnum > 0 AND NOT a.attisdropped");
+        std::string name;
+        auto &columns = m_columns[tableOid];
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            name = PQgetvalue(r.get(), i, 0);
+            columns[std::stoi(PQgetvalue(r.get(), i, 1))] = PQgetvalue(r.get(), i, 2);
+        }
+        table = m_tables.emplace(tableOid, name).first;
+    }
+    const auto &columns = m_columns[tableOid];
+    const auto c = columns.find(column);
+    return {table->second, c == columns.end() ? std::string() : c->second};
+}
+
+} // namespace ko::db
