@@ -11,6 +11,7 @@ PACKAGES=(
   libxlsxwriter-dev libreoffice-calc-nogui
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
   fonts-wqy-microhei
+  dpkg-dev lintian systemd desktop-file-utils
 )
 
 missing=()
