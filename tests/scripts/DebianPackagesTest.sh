@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian packages koserver and koclient with CPack and checks them: lintian finds no
-# errors; the packages hold the programs, the service unit, the desktop entry, the icon and the
-# documents; the unit passes systemd-analyze; the unpacked server, started by its start script,
-# lays out its folder on the first start only and serves account set 001 to the unpacked kosql.
-# Then, as root, it installs, upgrades, removes and purges koserver in a root of its own
-# (dpkg --root, maintainer scripts run with DPKG_ROOT), which keeps the data until the purge.
-# Nothing is installed on this machine.
+# errors; the packages hold the programs, the service unit, the desktop entry, the icon, the
+# manual pages and the documents; the unit passes systemd-analyze; the unpacked server, started
+# by its start script, lays out its folder on the first start only and serves account set 001
+# to the unpacked kosql. Then, as root, it installs, upgrades, removes and purges koserver in a
+# root of its own (dpkg --root, maintainer scripts run with DPKG_ROOT), which keeps the data
+# until the purge. Nothing is installed on this machine.
 # Usage: DebianPackagesTest.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -47,11 +47,13 @@ expect_contents "$server_deb" \
   "-rwxr-xr-x ./usr/sbin/KoServer" "-rwxr-xr-x ./usr/bin/kosql" \
   "-rwxr-xr-x ./usr/lib/koserver/koserver-start" \
   "-rw-r--r-- ./lib/systemd/system/koserver.service" \
-  "-rw-r--r-- ./usr/share/doc/koserver/copyright" "-rw-r--r-- ./usr/share/doc/koserver/changelog.gz"
+  "-rw-r--r-- ./usr/share/doc/koserver/copyright" "-rw-r--r-- ./usr/share/doc/koserver/changelog.gz" \
+  "-rw-r--r-- ./usr/share/man/man8/KoServer.8.gz" "-rw-r--r-- ./usr/share/man/man1/kosql.1.gz"
 expect_contents "$client_deb" \
   "-rwxr-xr-x ./usr/bin/KoClient" "-rw-r--r-- ./usr/share/applications/koclient.desktop" \
   "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/koclient.svg" \
-  "-rw-r--r-- ./usr/share/doc/koclient/copyright" "-rw-r--r-- ./usr/share/doc/koclient/changelog.gz"
+  "-rw-r--r-- ./usr/share/doc/koclient/copyright" "-rw-r--r-- ./usr/share/doc/koclient/changelog.gz" \
+  "-rw-r--r-- ./usr/share/man/man1/KoClient.1.gz"
 control=$(dpkg-deb -I "$server_deb")
 for script in postinst prerm postrm; do
   grep -qE "^ +[0-9]+ bytes, +[0-9]+ lines +\* +$script " <<< "$control" \
