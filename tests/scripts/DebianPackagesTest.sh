@@ -5,14 +5,16 @@
 # by its start script, lays out its folder on the first start only and serves account set 001
 # to the unpacked kosql. Then, as root, it installs, upgrades, removes and purges koserver in a
 # root of its own (dpkg --root, maintainer scripts run with DPKG_ROOT), which keeps the data
-# until the purge. Nothing is installed on this machine.
+# until the purge, and runs the unpacked client as another user, whose own folder gets its
+# settings. Nothing is installed on this machine.
 # Usage: DebianPackagesTest.sh BUILD_DIR
 set -euo pipefail
 build=$1
 dir=$(mktemp -d)
-server_pid=
+server_pid= client_pid=
 cleanup() {
   [[ -n "$server_pid" ]] && kill "$server_pid" 2> /dev/null && wait "$server_pid" 2> /dev/null
+  [[ -n "$client_pid" ]] && kill "$client_pid" 2> /dev/null && wait "$client_pid" 2> /dev/null
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -176,4 +178,24 @@ in_root -P koserver
 [[ ! -e "$sys/var/lib/koserver" ]] || fail "purge left the data"
 [[ $(user_count passwd) == 0 && $(user_count group) == 0 ]] || fail "purge left the user"
 [[ $(cat /etc/passwd /etc/group | md5sum) == "$host_accounts" ]] || fail "this machine's accounts changed"
+# The unpacked client run by a user who may not write its program folder keeps its settings in
+# that user's own folder (it writes SysConfig.ini on start, then waits for the server's address).
+chmod 755 "$dir"
+home="$dir/home"
+mkdir -p "$home"
+chown nobody: "$home"
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" QT_QPA_PLATFORM=offscreen \
+  KO_SPLASH_MS=0 setpriv --reuid=nobody --regid=nogroup --clear-groups \
+  "$client_root/usr/bin/KoClient" > "$dir/client.out" 2>&1 &
+client_pid=$!
+for _ in $(seq 100); do
+  [[ -f "$home/config/koclient/SysConfig.ini" ]] && break
+  sleep 0.1
+done
+[[ -f "$home/config/koclient/SysConfig.ini" ]] \
+  || fail "no settings in the user's folder: $(ls -R "$home") $(cat "$dir/client.out")"
+[[ $(ls "$client_root/usr/bin") == KoClient ]] || fail "the client wrote beside its program"
+kill "$client_pid"
+wait "$client_pid" 2> /dev/null || true
+client_pid=
 echo "Debian packages OK in $((SECONDS - started)) s"
