@@ -75,7 +75,8 @@ icon=$(sed -n 's/^Icon=//p' "$desktop")
 [[ -f "$client_root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ]] || fail "no icon '$icon'"
 
 # The unit, checked against the unpacked tree (its start script must exist and be executable)
-# beside the standard units that systemd-analyze looks for; any complaint fails.
+# beside the standard units that systemd-analyze looks for; any complaint fails. The manual page
+# it names is checked among the contents above, not on this machine.
 root="$dir/server-root"
 dpkg-deb -x "$server_deb" "$root"
 unit="$root/lib/systemd/system/koserver.service"
@@ -86,7 +87,7 @@ done
 mkdir -p "$dir/units"
 cp -r /lib/systemd/system/. "$dir/units/"
 cp -rn "$dir/units/." "$root/lib/systemd/system/"
-verify=$(systemd-analyze verify --root="$root" koserver.service 2>&1) \
+verify=$(systemd-analyze verify --man=no --root="$root" koserver.service 2>&1) \
   || fail "systemd-analyze verify: $verify"
 [[ -z "$verify" ]] || fail "systemd-analyze verify: $verify"
 
