@@ -12,6 +12,7 @@ PACKAGES=(
   libzip-dev libfreexl-dev libuchardet-dev libcsv-dev
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
   fonts-wqy-microhei
+  dpkg-dev lintian systemd desktop-file-utils
 )
 
 missing=()
