@@ -54,7 +54,7 @@ out="$dir/server.out"
 "$dir/Server/KoServer" --port 0 --headless --no-single > "$out" 2>&1 &
 server_pid=$!
 port=
-for _ in $(seq 100); do
+for _ in $(seq 300); do # a busy machine may take a while to start it
   port=$(sed -n 's/.*serving .* on .*:\([0-9]\+\).*/\1/p' "$out" | head -1)
   [[ -n "$port" ]] && break
   sleep 0.1
