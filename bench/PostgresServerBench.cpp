@@ -5,8 +5,11 @@
 //    running the same translated query and reading each value by its type; the two sides take
 //    turns, several runs each, and their medians are compared;
 //  - apply: single-row updates of KH, each its own apply request, beside single-row UPDATEs sent
-//    through libpq, each its own round trip, and beside a request that does no database work.
-// Usage: KO_PG_CONNINFO=… ko_postgres_bench [customers] [runs] [updates]
+//    through libpq, each its own round trip, and beside a request that does no database work;
+//  - sessions: that many clients each holding an open customer cursor (the first packet of the
+//    main window's query read, the rest left on the server): the server's resident memory and
+//    the database's backends before and after.
+// Usage: KO_PG_CONNINFO=… ko_postgres_bench [customers] [runs] [updates] [sessions]
 
 #include "bench/BenchData.h"
 #include "jet/JetTranslator.h"
@@ -127,6 +130,53 @@ std::unique_ptr<transport::RemoteConnection> openSession(int port)
     return c;
 }
 
+/// The resident memory of a process in MB, from /proc.
+double residentMegabytes(pid_t pid)
+{
+    std::FILE *f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb / 1024;
+}
+
+/// The backends connected to this database, the asking one left out.
+int backends(PGconn *conn)
+{
+    PGresult *r = PQexec(conn, "select count(*) - 1 from pg_stat_activity where datname = "
+                               "current_database()");
+    const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
+    PQclear(r);
+    return n;
+}
+
+/// Opens `count` further sessions, each holding the customer query's cursor after its first
+/// packet, and says what the server and the database carry for them.
+void measureSessions(const test::ServerProcess &server, PGconn *direct, int count)
+{
+    const double memoryBefore = residentMegabytes(server.pid());
+    const int backendsBefore = backends(direct);
+    std::vector<std::unique_ptr<transport::RemoteConnection>> sessions;
+    const std::string text = CustomerQuery;
+    long held = 0;
+    for (int i = 0; i < count; ++i) {
+        sessions.push_back(openSession(server.port()));
+        const wire::Packet first = sessions.back()->fetch("pKh", 2000, &text);
+        held += first.more() ? 1 : 0;
+    }
+    const double memoryAfter = residentMegabytes(server.pid());
+    const int backendsAfter = backends(direct);
+    std::printf("%d sessions, %ld holding an open customer cursor: server memory %.1f MB -> %.1f "
+                "MB (%.2f MB a session); backends %d -> %d\n",
+                count, held, memoryBefore, memoryAfter, (memoryAfter - memoryBefore) / count,
+                backendsBefore, backendsAfter);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -134,6 +184,7 @@ int main(int argc, char **argv)
     const int customers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 7);
     const int updates = std::max(1, argc > 3 ? std::atoi(argv[3]) : 1000);
+    const int sessions = std::max(1, argc > 4 ? std::atoi(argv[4]) : 50);
     test::TempDir dir;
     test::PgTestDatabase pg;
     test::ServerProcess::initFolder(dir.path());
@@ -220,5 +271,6 @@ int main(int argc, char **argv)
     std::printf("single-row UPDATE through libpq: %s a round trip\n",
                 bench::summary(updateRuns, "ms", 3).c_str());
     std::printf("apply / UPDATE: %.2f\n", bench::median(applyRuns) / bench::median(updateRuns));
+    measureSessions(server, direct.conn, sessions);
     return 0;
 }
