@@ -4,6 +4,7 @@
 #include "shared/IniFile.h"
 
 #include <cstdio>
+#include <mutex>
 #include <random>
 
 namespace ko::server {
@@ -51,6 +52,13 @@ std::string hexPair(int v)
     char buf[3];
     std::snprintf(buf, sizeof buf, "%02X", v & 0xff);
     return buf;
+}
+
+/// Writes to KoServer.ini never interleave.
+std::mutex &settingsFileMutex()
+{
+    static std::mutex m;
+    return m;
 }
 
 } // namespace
@@ -136,6 +144,57 @@ LinkSettings readLinkSettings(IniFile &ini)
     s.autoTranslate = isTrue(ini.read(section, "Auto Translate"), true);
     s.trusted = s.trusted || s.user.empty();
     return s;
+}
+
+LinkSettings loadLinkSettings(const std::string &iniPath)
+{
+    std::lock_guard lock(settingsFileMutex());
+    IniFile ini(iniPath);
+    ini.load();
+    const std::string before = ini.text();
+    LinkSettings settings = readLinkSettings(ini);
+    if (ini.text() != before && !ini.savePrivate())
+        throw Error("Cannot write " + iniPath);
+    return settings;
+}
+
+bool SaveLinkSettings(IniFile &ini, const LinkSettings &s, std::string_view section)
+{
+    if (s.database.empty())
+        return false;
+    ini.write(section, "ServerName", s.server);
+    ini.write(section, "DatabaseName", s.database);
+    ini.write(section, "TrustConnect", s.trusted ? "1" : "0");
+    // The dialog's texts never carry the flag, so what it saves always reads as off.
+    ini.write(section, "Auto Translate", "0");
+    if (s.trusted)
+        return true;
+    ini.write(section, "UserId", s.user);
+    ini.write(section, "Password", s.password.empty() ? "" : ScramblePassword(s.password, true));
+    return true;
+}
+
+bool SaveLinkSettings(const std::string &iniPath, const LinkSettings &settings)
+{
+    std::lock_guard lock(settingsFileMutex());
+    IniFile ini(iniPath);
+    ini.load();
+    return SaveLinkSettings(ini, settings) && ini.savePrivate();
+}
+
+std::string ConnectWithSettings(const std::string &iniPath,
+                                const std::function<void(const LinkSettings &)> &open,
+                                std::string *failure)
+{
+    try {
+        const LinkSettings settings = loadLinkSettings(iniPath);
+        open(settings);
+        return BuildLinkString(settings);
+    } catch (const std::exception &e) {
+        if (failure)
+            *failure = e.what();
+        return {};
+    }
 }
 
 db::PostgresParams postgresParams(const LinkSettings &s)

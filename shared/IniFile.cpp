@@ -2,6 +2,10 @@
 
 #include "shared/schema/Schema.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -95,6 +99,23 @@ bool IniFile::save() const
         return false;
     out << text();
     return bool(out.flush());
+}
+
+bool IniFile::savePrivate() const
+{
+    // Created with the owner's rights alone and narrowed before the text goes in: no moment
+    // in which another user could open it.
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    const std::string out = text();
+    for (std::size_t done = 0; ok && done < out.size();) {
+        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+        ok = n > 0;
+        done += ok ? std::size_t(n) : 0;
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 std::ptrdiff_t IniFile::findSection(std::string_view section) const
