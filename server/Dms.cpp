@@ -5,6 +5,7 @@
 #include "server/AccountCompactor.h"
 #include "server/AccountFileRegistry.h"
 #include "server/BackupWriter.h"
+#include "server/LinkOperator.h"
 #include "server/LinkSettings.h"
 #include "server/UserTables.h"
 #include "shared/Error.h"
@@ -104,6 +105,7 @@ int Dms::connectWithSettings()
     if (hasAccountConnection() && accountDatabase().engine().isOpen())
         return 0; // a second ConnectAct leaves the database in use as it is
     std::string failure;
+    const std::shared_ptr<LinkOperator> linkOperator = LinkOperator::current();
     const std::string text = ConnectWithSettings(
             paths().settingsFile(),
             [this](const LinkSettings &settings) {
@@ -113,10 +115,9 @@ int Dms::connectWithSettings()
                 database->open();
                 chooseAccountServer(std::move(database));
             },
-            &failure);
+            &failure, linkOperator.get());
     if (!text.empty())
         return 0;
-    // Without an operator at hand to configure the link, the question is answered No.
     log().append("Cannot connect to the account database server: " + failure);
     return -1;
 }

@@ -1,10 +1,16 @@
 #include "server/LinkSettings.h"
 
+#include "db/Database.h"
+#include "db/DbCursor.h"
+#include "db/PostgresEngine.h"
+#include "server/LinkOperator.h"
 #include "shared/Error.h"
 #include "shared/IniFile.h"
+#include "shared/schema/SchemaCatalog.h"
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <random>
 
 namespace ko::server {
@@ -182,19 +188,83 @@ bool SaveLinkSettings(const std::string &iniPath, const LinkSettings &settings)
     return SaveLinkSettings(ini, settings) && ini.savePrivate();
 }
 
+namespace {
+
+/// Asks the operator; the settings confirmed, saved and opened, or none.
+std::optional<LinkSettings> askOperator(const std::string &iniPath,
+                                        const std::function<void(const LinkSettings &)> &open,
+                                        std::string *failure, LinkOperator &linkOperator)
+{
+    // Two modules failing together would otherwise stack their questions on one screen.
+    static std::mutex oneAtATime;
+    std::lock_guard lock(oneAtATime);
+    if (!linkOperator.askToConfigure())
+        return std::nullopt;
+    std::optional<LinkSettings> settings = linkOperator.configureLink(iniPath, "KoData");
+    if (!settings)
+        return std::nullopt;
+    if (!SaveLinkSettings(iniPath, *settings))
+        throw Error("Cannot write " + iniPath);
+    linkOperator.tellConfigured();
+    if (failure)
+        failure->clear();
+    open(*settings);
+    return settings;
+}
+
+} // namespace
+
 std::string ConnectWithSettings(const std::string &iniPath,
                                 const std::function<void(const LinkSettings &)> &open,
-                                std::string *failure)
+                                std::string *failure, LinkOperator *linkOperator)
 {
+    std::string reason;
     try {
         const LinkSettings settings = loadLinkSettings(iniPath);
         open(settings);
         return BuildLinkString(settings);
     } catch (const std::exception &e) {
-        if (failure)
-            *failure = e.what();
-        return {};
+        reason = e.what();
     }
+    try {
+        if (linkOperator) {
+            if (auto settings = askOperator(iniPath, open, &reason, *linkOperator))
+                return BuildLinkString(*settings);
+        }
+    } catch (const std::exception &e) {
+        reason = e.what();
+    }
+    if (failure)
+        *failure = reason.empty() ? "The operator did not configure the link" : reason;
+    return {};
+}
+
+void testLink(const LinkSettings &settings)
+{
+    db::PostgresEngine engine(postgresParams(settings));
+    engine.open();
+}
+
+std::vector<std::string> linkDatabases(const LinkSettings &settings)
+{
+    LinkSettings maintenance = settings;
+    maintenance.database = "postgres";
+    db::Database db(std::make_unique<db::PostgresEngine>(postgresParams(maintenance)),
+                    jet::Dialect::Postgres, schema::SchemaCatalog::instance());
+    auto cursor = db.query("SELECT datname FROM pg_database WHERE datallowconn AND NOT "
+                           "datistemplate AND has_database_privilege(datname, 'CONNECT') "
+                           "ORDER BY datname",
+                           {}, db::SqlForm::Native);
+    std::vector<std::string> names;
+    std::vector<db::Row> rows;
+    while (cursor->fetch(100, rows)) {
+        for (const db::Row &row : rows)
+            names.push_back(row.at(0).toText());
+        rows.clear();
+    }
+    for (const db::Row &row : rows)
+        names.push_back(row.at(0).toText());
+    return names;
 }
 
 db::PostgresParams postgresParams(const LinkSettings &s)

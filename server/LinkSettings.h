@@ -5,12 +5,15 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ko {
 class IniFile;
 }
 
 namespace ko::server {
+
+class LinkOperator;
 
 /// The account database on a database server, as KoServer.ini's section `Connection` names it.
 struct LinkSettings
@@ -48,10 +51,17 @@ bool SaveLinkSettings(IniFile &ini, const LinkSettings &settings,
 bool SaveLinkSettings(const std::string &iniPath, const LinkSettings &settings);
 
 /// Opens the account database with the settings of `iniPath` through `open` (which throws on
-/// failure). Returns the connection text in use, or empty with the reason in `failure`.
+/// failure). When that fails, `linkOperator` (none: the answer is No) is asked whether to
+/// configure the link; settings confirmed in its dialog are saved and opened. Returns the
+/// connection text in use, or empty with the reason in `failure`. One question at a time.
 std::string ConnectWithSettings(const std::string &iniPath,
                                 const std::function<void(const LinkSettings &)> &open,
-                                std::string *failure = nullptr);
+                                std::string *failure, LinkOperator *linkOperator);
+
+/// Opens and closes a connection with the settings; throws ko::Error with the server's reason.
+void testLink(const LinkSettings &settings);
+/// The databases of the settings' server that a login may connect to, by name.
+std::vector<std::string> linkDatabases(const LinkSettings &settings);
 
 /// The libpq keyword/value parameters of the settings; throws ko::Error for a server text that
 /// names no PostgreSQL server (an instance name after a backslash).

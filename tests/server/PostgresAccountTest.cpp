@@ -134,7 +134,7 @@ TEST_F(PostgresAccountTest, PasswordsWithSemicolonsAndBlanksOpenAfterSavingAsInT
         }
         ASSERT_TRUE(server::SaveLinkSettings(iniPath, settings));
         std::string failure;
-        const std::string text = server::ConnectWithSettings(iniPath, open, &failure);
+        const std::string text = server::ConnectWithSettings(iniPath, open, &failure, nullptr);
         EXPECT_EQ(tested.empty(), c.opens) << tested;
         EXPECT_EQ(!text.empty(), c.opens) << failure;
         EXPECT_THAT(failure, HasSubstr(c.why));
