@@ -69,7 +69,8 @@ void fill(QWidget &dialog, const LinkSettings &s)
 
 void closeBox(QWidget &w, QMessageBox::StandardButton button = QMessageBox::Ok)
 {
-    if (auto *box = qobject_cast<QMessageBox *>(&w))
+    auto *box = qobject_cast<QMessageBox *>(&w);
+    if (box && box->button(button))
         box->button(button)->click();
 }
 
@@ -223,7 +224,11 @@ TEST_F(LinkConfigTest, AnOperatorThatIsGoneAnswersNo)
     ASSERT_TRUE(ini.save());
     GuiLinkOperator linkOperator;
     linkOperator.shutdown();
-    OperatorScript script([](QWidget &w) { closeBox(w, QMessageBox::Yes); });
+    OperatorScript script([](QWidget &w) {
+        closeBox(w, QMessageBox::Yes);
+        if (auto *dialog = qobject_cast<QDialog *>(&w))
+            dialog->reject();
+    });
     std::string failure;
     EXPECT_EQ(connectFromModule(iniPath(), linkOperator, failure), "");
     EXPECT_TRUE(script.boxes.empty());
