@@ -203,6 +203,14 @@ TEST(LinkSettingsTest, TheSettingsFileIsReadableByItsOwnerOnly)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_TRUE(back.load());
     EXPECT_EQ(back.read("Connection", "ServerName"), ".");
+
+    // A shorter text leaves nothing of the longer one behind.
+    back.removeSection("Server");
+    ASSERT_TRUE(back.savePrivate());
+    IniFile again(path);
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.text(), back.text());
+    EXPECT_FALSE(again.hasSection("Server"));
 }
 
 } // namespace
