@@ -49,6 +49,10 @@ start)
   chmod 700 "$dir"
   as_owner "$bin/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 \
     > "$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+  # Everyone is trusted, except members of ko_password_logins: tests of stored passwords need
+  # a server that checks them. The first matching line wins, so this one goes on top.
+  hba="$dir/data/pg_hba.conf"
+  as_owner sh -c "{ echo 'host all +ko_password_logins 127.0.0.1/32 scram-sha-256'; cat '$hba'; } > '$hba.new' && mv '$hba.new' '$hba'"
   port=""
   for _ in 1 2 3 4 5; do
     port=$(free_port)

@@ -5,14 +5,13 @@
 #include "server/AccountCompactor.h"
 #include "server/AccountFileRegistry.h"
 #include "server/BackupWriter.h"
+#include "server/LinkOperator.h"
 #include "server/LinkSettings.h"
 #include "server/UserTables.h"
 #include "shared/Error.h"
-#include "shared/IniFile.h"
 
 #include <chrono>
 #include <ctime>
-#include <mutex>
 
 namespace ko::server {
 
@@ -26,13 +25,6 @@ std::string localTime(const char *format)
     char buf[32];
     std::strftime(buf, sizeof buf, format, &tm);
     return buf;
-}
-
-/// Writes to KoServer.ini never interleave.
-std::mutex &settingsFileMutex()
-{
-    static std::mutex m;
-    return m;
 }
 
 wire::CallResult valueResult(const Value &v)
@@ -112,25 +104,22 @@ int Dms::connectWithSettings()
 {
     if (hasAccountConnection() && accountDatabase().engine().isOpen())
         return 0; // a second ConnectAct leaves the database in use as it is
-    std::lock_guard lock(settingsFileMutex());
-    IniFile ini(paths().settingsFile());
-    ini.load();
-    const std::string before = ini.text();
-    const LinkSettings settings = readLinkSettings(ini);
-    if (ini.text() != before)
-        ini.save();
-    try {
-        auto database = std::make_unique<db::Database>(
-                std::make_unique<db::PostgresEngine>(postgresParams(settings)),
-                jet::Dialect::Postgres, schema());
-        database->open();
-        chooseAccountServer(std::move(database));
+    std::string failure;
+    const std::shared_ptr<LinkOperator> linkOperator = LinkOperator::current();
+    const std::string text = ConnectWithSettings(
+            paths().settingsFile(),
+            [this](const LinkSettings &settings) {
+                auto database = std::make_unique<db::Database>(
+                        std::make_unique<db::PostgresEngine>(postgresParams(settings)),
+                        jet::Dialect::Postgres, schema());
+                database->open();
+                chooseAccountServer(std::move(database));
+            },
+            &failure, linkOperator.get());
+    if (!text.empty())
         return 0;
-    } catch (const std::exception &e) {
-        // Without an operator at hand to configure the link, the question is answered No.
-        log().append("Cannot connect to the account database server: " + std::string(e.what()));
-        return -1;
-    }
+    log().append("Cannot connect to the account database server: " + failure);
+    return -1;
 }
 
 int Dms::compactDatabase()

@@ -1,9 +1,16 @@
 #include "server/LinkSettings.h"
 
+#include "db/Database.h"
+#include "db/DbCursor.h"
+#include "db/PostgresEngine.h"
+#include "server/LinkOperator.h"
 #include "shared/Error.h"
 #include "shared/IniFile.h"
+#include "shared/schema/SchemaCatalog.h"
 
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <random>
 
 namespace ko::server {
@@ -51,6 +58,13 @@ std::string hexPair(int v)
     char buf[3];
     std::snprintf(buf, sizeof buf, "%02X", v & 0xff);
     return buf;
+}
+
+/// Writes to KoServer.ini never interleave.
+std::mutex &settingsFileMutex()
+{
+    static std::mutex m;
+    return m;
 }
 
 } // namespace
@@ -136,6 +150,121 @@ LinkSettings readLinkSettings(IniFile &ini)
     s.autoTranslate = isTrue(ini.read(section, "Auto Translate"), true);
     s.trusted = s.trusted || s.user.empty();
     return s;
+}
+
+LinkSettings loadLinkSettings(const std::string &iniPath)
+{
+    std::lock_guard lock(settingsFileMutex());
+    IniFile ini(iniPath);
+    ini.load();
+    const std::string before = ini.text();
+    LinkSettings settings = readLinkSettings(ini);
+    if (ini.text() != before && !ini.savePrivate())
+        throw Error("Cannot write " + iniPath);
+    return settings;
+}
+
+bool SaveLinkSettings(IniFile &ini, const LinkSettings &s, std::string_view section)
+{
+    if (s.database.empty())
+        return false;
+    ini.write(section, "ServerName", s.server);
+    ini.write(section, "DatabaseName", s.database);
+    ini.write(section, "TrustConnect", s.trusted ? "1" : "0");
+    // The dialog's texts never carry the flag, so what it saves always reads as off.
+    ini.write(section, "Auto Translate", "0");
+    if (s.trusted)
+        return true;
+    ini.write(section, "UserId", s.user);
+    ini.write(section, "Password", s.password.empty() ? "" : ScramblePassword(s.password, true));
+    return true;
+}
+
+bool SaveLinkSettings(const std::string &iniPath, const LinkSettings &settings)
+{
+    std::lock_guard lock(settingsFileMutex());
+    IniFile ini(iniPath);
+    ini.load();
+    return SaveLinkSettings(ini, settings) && ini.savePrivate();
+}
+
+namespace {
+
+/// Asks the operator; the settings confirmed, saved and opened, or none.
+std::optional<LinkSettings> askOperator(const std::string &iniPath,
+                                        const std::function<void(const LinkSettings &)> &open,
+                                        std::string *failure, LinkOperator &linkOperator)
+{
+    // Two modules failing together would otherwise stack their questions on one screen.
+    static std::mutex oneAtATime;
+    std::lock_guard lock(oneAtATime);
+    if (!linkOperator.askToConfigure())
+        return std::nullopt;
+    std::optional<LinkSettings> settings = linkOperator.configureLink(iniPath, "KoData");
+    if (!settings)
+        return std::nullopt;
+    if (!SaveLinkSettings(iniPath, *settings))
+        throw Error("Cannot write " + iniPath);
+    linkOperator.tellConfigured();
+    if (failure)
+        failure->clear();
+    open(*settings);
+    return settings;
+}
+
+} // namespace
+
+std::string ConnectWithSettings(const std::string &iniPath,
+                                const std::function<void(const LinkSettings &)> &open,
+                                std::string *failure, LinkOperator *linkOperator)
+{
+    std::string reason;
+    try {
+        const LinkSettings settings = loadLinkSettings(iniPath);
+        open(settings);
+        return BuildLinkString(settings);
+    } catch (const std::exception &e) {
+        reason = e.what();
+    }
+    try {
+        if (linkOperator) {
+            if (auto settings = askOperator(iniPath, open, &reason, *linkOperator))
+                return BuildLinkString(*settings);
+        }
+    } catch (const std::exception &e) {
+        reason = e.what();
+    }
+    if (failure)
+        *failure = reason.empty() ? "The operator did not configure the link" : reason;
+    return {};
+}
+
+void testLink(const LinkSettings &settings)
+{
+    db::PostgresEngine engine(postgresParams(settings));
+    engine.open();
+}
+
+std::vector<std::string> linkDatabases(const LinkSettings &settings)
+{
+    LinkSettings maintenance = settings;
+    maintenance.database = "postgres";
+    db::Database db(std::make_unique<db::PostgresEngine>(postgresParams(maintenance)),
+                    jet::Dialect::Postgres, schema::SchemaCatalog::instance());
+    auto cursor = db.query("SELECT datname FROM pg_database WHERE datallowconn AND NOT "
+                           "datistemplate AND has_database_privilege(datname, 'CONNECT') "
+                           "ORDER BY datname",
+                           {}, db::SqlForm::Native);
+    std::vector<std::string> names;
+    std::vector<db::Row> rows;
+    while (cursor->fetch(100, rows)) {
+        for (const db::Row &row : rows)
+            names.push_back(row.at(0).toText());
+        rows.clear();
+    }
+    for (const db::Row &row : rows)
+        names.push_back(row.at(0).toText());
+    return names;
 }
 
 db::PostgresParams postgresParams(const LinkSettings &s)

@@ -1,5 +1,6 @@
 #include "server/ServerDesktop.h"
 
+#include "server/GuiLinkOperator.h"
 #include "server/Mains.h"
 #include "server/ServerIcon.h"
 #include "server/ServerTray.h"
@@ -14,13 +15,18 @@ ServerDesktop::ServerDesktop(ServerLog &log, Console console)
     , m_console(std::move(console))
     , m_window(std::make_unique<TfrmMains>(log))
     , m_tray(new ServerTray(ServerIcon::make(), this))
+    , m_linkOperator(std::make_shared<GuiLinkOperator>())
 {
+    // Modules that cannot reach the account database server ask the operator here.
+    LinkOperator::install(m_linkOperator);
     connect(m_tray, &ServerTray::showWindowRequested, m_window.get(), &TfrmMains::bringToFront);
     connect(m_tray, &ServerTray::closeServerRequested, this, &ServerDesktop::quit);
 }
 
 ServerDesktop::~ServerDesktop()
 {
+    LinkOperator::install(nullptr);
+    m_linkOperator->shutdown();
     // Modules may log until the server has shut down: keep echoing where the window echoed.
     m_log.setListener(m_echo ? ServerLog::Listener(m_console) : ServerLog::Listener());
 }

@@ -11,6 +11,7 @@
 
 namespace ko::server {
 
+class GuiLinkOperator;
 class ServerTray;
 class TfrmMains;
 
@@ -52,6 +53,7 @@ private:
     bool m_echo = false;
     std::unique_ptr<TfrmMains> m_window;
     ServerTray *m_tray;
+    std::shared_ptr<GuiLinkOperator> m_linkOperator;
 };
 
 } // namespace ko::server

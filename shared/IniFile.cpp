@@ -2,6 +2,11 @@
 
 #include "shared/schema/Schema.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -95,6 +100,25 @@ bool IniFile::save() const
         return false;
     out << text();
     return bool(out.flush());
+}
+
+bool IniFile::savePrivate() const
+{
+    // Created with the owner's rights alone and narrowed before the text goes in: no moment
+    // in which another user could read it. A file of another owner keeps the rights that
+    // owner gave it (only the owner may change them), and its text is not lost for that.
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool narrowed = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 || errno == EPERM;
+    bool ok = narrowed && ::ftruncate(fd, 0) == 0;
+    const std::string out = text();
+    for (std::size_t done = 0; ok && done < out.size();) {
+        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+        ok = n > 0;
+        done += ok ? std::size_t(n) : 0;
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 std::ptrdiff_t IniFile::findSection(std::string_view section) const

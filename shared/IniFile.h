@@ -19,6 +19,9 @@ public:
     bool load();
     /// Writes the file back; false when it cannot be written.
     bool save() const;
+    /// Writes the file back readable and writable by its owner only, also when it existed
+    /// with wider rights: for a file that holds a password.
+    bool savePrivate() const;
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
     std::string read(std::string_view section, std::string_view key,

@@ -2,6 +2,7 @@
 
 #include "client/session/Dm.h"
 #include "client/session/NetCardInfo.h"
+#include "client/session/SysConfig.h"
 #include "client/widgets/ErrorBox.h"
 
 #include <chrono>
@@ -36,7 +37,9 @@ bool ConnectionKeeper::tryReconnect()
         transport::RemoteConnection &cn = Data().cn();
         cn.reconnect(std::chrono::milliseconds(ConnectTimeoutMs));
         // A new module starts on no account set: choose the session's one again.
-        if (Data().ConnectAct(0, NetCardInfo().CurrentAccountNo.toStdString()) != 0) {
+        if (Data().ConnectAct(SysConfig::ReadDatabaseType(),
+                              NetCardInfo().CurrentAccountNo.toStdString())
+            != 0) {
             cn.disconnect();
             return false;
         }

@@ -119,7 +119,8 @@ ClientDataSet &TfrmLogin::users()
 void TfrmLogin::connectAccount()
 {
     // The server answers non-zero when it could not open the account set's database.
-    const int failed = Data().ConnectAct(0, NetCardInfo().CurrentAccountNo.toStdString());
+    const int failed = Data().ConnectAct(SysConfig::ReadDatabaseType(),
+                                         NetCardInfo().CurrentAccountNo.toStdString());
     if (failed != 0) {
         cbCode->setEnabled(false);
         edtPassword->setEnabled(false);

@@ -61,6 +61,14 @@ int SysConfig::ReadPort()
     return ok && port > 0 && port <= 65535 ? port : DefaultPort;
 }
 
+int SysConfig::ReadDatabaseType()
+{
+    bool ok = false;
+    const int kind
+            = Read(QStringLiteral("login"), QStringLiteral("databasetype")).trimmed().toInt(&ok);
+    return ok ? kind : 0;
+}
+
 QString SysConfig::Read(const QString &section, const QString &key)
 {
     return QString::fromStdString(loadedIni().read(section.toStdString(), key.toStdString()));

@@ -6,7 +6,8 @@ namespace ko::client {
 
 /// The client's settings file SysConfig.ini in the client's folder (AppPath).
 /// Sections and keys: login/hostname, login/ztcode, login/user, login/showaudit,
-/// hostname/hostname, and login/port (the server's port, 211 when absent).
+/// hostname/hostname, login/port (the server's port, 211 when absent) and login/databasetype
+/// (the kind of account database the client asks for).
 class SysConfig
 {
 public:
@@ -24,6 +25,10 @@ public:
     static QString ReadHost();
     /// login/port when it is a port number, else DefaultPort.
     static int ReadPort();
+    /// login/databasetype when it is a whole number, else 0: the account set's own database
+    /// file. Any other kind asks for the account database on the server's database server, so
+    /// that an installation moves its clients over with one line.
+    static int ReadDatabaseType();
 
     static QString Read(const QString &section, const QString &key);
     /// Writes one value, keeping the rest of the file; false when the file cannot be written.

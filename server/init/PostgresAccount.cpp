@@ -45,13 +45,9 @@ void PostgresAccount::layOut(db::Database &db)
 
 std::vector<std::string> PostgresAccount::create()
 {
-    IniFile ini(m_paths.settingsFile());
-    if (!ini.load())
+    if (!IniFile(m_paths.settingsFile()).load())
         throw Error("Cannot read " + m_paths.settingsFile());
-    const std::string before = ini.text();
-    const LinkSettings settings = readLinkSettings(ini);
-    if (ini.text() != before && !ini.save())
-        throw Error("Cannot write " + m_paths.settingsFile());
+    const LinkSettings settings = loadLinkSettings(m_paths.settingsFile());
     const db::PostgresParams params = postgresParams(settings);
     const std::string where = db::PostgresConnection::describeParams(params);
 

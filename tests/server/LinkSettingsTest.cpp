@@ -1,6 +1,9 @@
 #include "server/LinkSettings.h"
 #include "shared/Error.h"
 #include "shared/IniFile.h"
+#include "tests/support/TempDir.h"
+
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 
@@ -130,6 +133,84 @@ TEST(LinkSettingsTest, PostgresParametersComeFromTheFieldsNeverFromOneText)
     } catch (const Error &e) {
         EXPECT_THAT(e.what(), ::testing::HasSubstr("instance"));
     }
+}
+
+TEST(LinkSettingsTest, SavesFieldByFieldAndReadsTheSameBack)
+{
+    struct Case
+    {
+        LinkSettings settings;
+        bool saved;
+    };
+    const Case cases[] = {
+            {{"h,5433", "acc", "ko", "a;b c", false, true}, true},
+            {{".", "KoData", "sa", "", false, true}, true},
+            {{"h", "acc", "", "", true, true}, true},
+            {{"h", "", "ko", "pw", false, true}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.settings.user + "/" + c.settings.database);
+        IniFile ini;
+        ini.setText("[Connection]\nUserId=before\nPassword=" + ScramblePassword("old", true)
+                    + "\n");
+        const std::string untouched = ini.text();
+        EXPECT_EQ(SaveLinkSettings(ini, c.settings), c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(ini.text(), untouched);
+            continue;
+        }
+        EXPECT_EQ(ini.read("Connection", "Auto Translate"), "0");
+        const LinkSettings back = readLinkSettings(ini);
+        EXPECT_EQ(back.server, c.settings.server);
+        EXPECT_EQ(back.database, c.settings.database);
+        EXPECT_FALSE(back.autoTranslate);
+        EXPECT_EQ(ini.read("Connection", "TrustConnect"), c.settings.trusted ? "1" : "0");
+        if (c.settings.trusted) {
+            EXPECT_EQ(ini.read("Connection", "UserId"), "before") << "a trusted link keeps them";
+            EXPECT_EQ(ScramblePassword(ini.read("Connection", "Password"), false), "old");
+        } else {
+            EXPECT_EQ(back.user, c.settings.user);
+            EXPECT_EQ(back.password, c.settings.password);
+            EXPECT_EQ(ini.read("Connection", "Password").empty(), c.settings.password.empty());
+        }
+    }
+}
+
+TEST(LinkSettingsTest, TheSettingsFileIsReadableByItsOwnerOnly)
+{
+    test::TempDir dir;
+    const std::string path = dir.path() + "KoServer.ini";
+    IniFile open(path);
+    open.setText("[Server]\nPort=1\n");
+    ASSERT_TRUE(open.save());
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(SaveLinkSettings(path, LinkSettings{"h", "acc", "ko", "pw", false, true}));
+    struct stat st
+    {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    IniFile back(path);
+    ASSERT_TRUE(back.load());
+    EXPECT_EQ(back.read("Server", "Port"), "1") << "the rest of the file stays";
+    EXPECT_EQ(readLinkSettings(back).password, "pw");
+
+    // A missing server written back on reading narrows the file too.
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    back.remove("Connection", "ServerName");
+    ASSERT_TRUE(back.save());
+    EXPECT_EQ(loadLinkSettings(path).server, "");
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(back.load());
+    EXPECT_EQ(back.read("Connection", "ServerName"), ".");
+
+    // A shorter text leaves nothing of the longer one behind.
+    back.removeSection("Server");
+    ASSERT_TRUE(back.savePrivate());
+    IniFile again(path);
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.text(), back.text());
+    EXPECT_FALSE(again.hasSection("Server"));
 }
 
 } // namespace

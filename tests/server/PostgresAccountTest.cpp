@@ -97,6 +97,51 @@ TEST_F(PostgresAccountTest, InitLaysOutTheTablesAndTheTemplateRows)
     EXPECT_EQ(m_pg.value("select count(*) from \"AppUser\""), "1");
 }
 
+TEST_F(PostgresAccountTest, PasswordsWithSemicolonsAndBlanksOpenAfterSavingAsInTheTest)
+{
+    // The test cluster checks the passwords of this group's members (scripts/pg-cluster.sh).
+    test::PgTestDatabase::execAdmin("DO $$ BEGIN CREATE ROLE ko_password_logins NOLOGIN; "
+                                    "EXCEPTION WHEN duplicate_object OR unique_violation THEN "
+                                    "NULL; END $$");
+    const std::string role = m_pg.name() + "_login";
+    const std::string password = " a;b c'd=e ";
+    test::PgTestDatabase::execAdmin("CREATE ROLE \"" + role
+                                    + "\" LOGIN PASSWORD ' a;b c''d=e ' "
+                                      "IN ROLE ko_password_logins");
+    const std::string iniPath = m_dir.path() + "KoServer.ini";
+    auto open = [](const server::LinkSettings &s) {
+        db::PostgresEngine engine(server::postgresParams(s));
+        engine.open();
+    };
+    struct Case
+    {
+        std::string password;
+        bool opens;
+        const char *why;
+    };
+    const Case cases[] = {{password, true, ""},
+                          {" a", false, "password authentication failed"},
+                          {"", false, "no password supplied"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("[" + c.password + "]");
+        const server::LinkSettings settings{m_pg.serverText(), m_pg.name(), role,
+                                            c.password,        false,       true};
+        std::string tested;
+        try {
+            open(settings);
+        } catch (const std::exception &e) {
+            tested = e.what();
+        }
+        ASSERT_TRUE(server::SaveLinkSettings(iniPath, settings));
+        std::string failure;
+        const std::string text = server::ConnectWithSettings(iniPath, open, &failure, nullptr);
+        EXPECT_EQ(tested.empty(), c.opens) << tested;
+        EXPECT_EQ(!text.empty(), c.opens) << failure;
+        EXPECT_THAT(failure, HasSubstr(c.why));
+    }
+    test::PgTestDatabase::execAdmin("DROP ROLE \"" + role + "\"");
+}
+
 /// A running server whose module reaches the database server of its settings.
 class PostgresConnectActTest : public PostgresAccountTest
 {

@@ -1,10 +1,12 @@
 #include "server/ServerDesktop.h"
+#include "server/LinkOperator.h"
 #include "server/Mains.h"
 #include "server/ServerTray.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -62,6 +64,31 @@ TEST(ServerDesktopTest, TrayIconHasItsHintAndMenu)
         texts << action->text();
     EXPECT_EQ(texts, QStringList({"显示服务器窗口", "关闭服务器"}));
     EXPECT_TRUE(d.desktop.window().isHidden());
+}
+
+TEST(ServerDesktopTest, ModulesAskTheOperatorOnlyWhileTheDesktopLives)
+{
+    using ko::server::LinkOperator;
+    EXPECT_EQ(LinkOperator::current(), nullptr) << "a server without windows answers No";
+    std::shared_ptr<LinkOperator> held;
+    {
+        Desktop d;
+        held = LinkOperator::current();
+        ASSERT_NE(held, nullptr);
+    }
+    EXPECT_EQ(LinkOperator::current(), nullptr);
+    // A module that took the operator before the desktop went gets No without a question.
+    bool asked = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            asked = true;
+            w->close();
+        }
+    });
+    guard.start(10);
+    EXPECT_FALSE(held->askToConfigure());
+    EXPECT_FALSE(asked);
 }
 
 TEST(ServerDesktopTest, HintIsCutTo63Characters)

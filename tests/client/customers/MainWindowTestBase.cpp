@@ -9,7 +9,7 @@ namespace ko::test {
 void MainWindowTestBase::SetUp()
 {
     LoginTestBase::SetUp();
-    ASSERT_EQ(m_data->ConnectAct(0, "001"), 0);
+    ASSERT_EQ(m_data->ConnectAct(databaseKind(), "001"), 0);
     for (const char *table : {"KH", "DQ", "Pub_Project", "Crm_LinkMan", "Crm_CustVisit",
                               "Crm_Custgj", "Crm_HeTong", "Crm_SaleChance"})
         exec(std::string("delete from ") + table);
