@@ -101,6 +101,42 @@ PostgresDdl::createTables(const std::vector<const schema::TableDef *> &tables)
         out.push_back(createTable(*t));
         for (auto &index : createIndexes(*t))
             out.push_back(std::move(index));
+        for (auto &keeper : counterKeepers(*t))
+            out.push_back(std::move(keeper));
+    }
+    return out;
+}
+
+std::vector<std::string> PostgresDdl::counterKeepers(const schema::TableDef &table)
+{
+    std::vector<std::string> out;
+    for (const auto &c : table.columns) {
+        if (c.type != FieldType::AutoNumber)
+            continue;
+        const std::string function = quotedName("ko_counter_" + table.name + "_" + c.name);
+        const std::string sequence = "pg_get_serial_sequence("
+                                     + sql::quoteText(quotedName(table.name)) + ", "
+                                     + sql::quoteText(c.name) + ")";
+        // After every insert the counter stands past the largest ID: a row written with an
+        // explicit ID never makes a later counted insert collide. It only ever moves forward,
+        // so numbers handed out meanwhile are never handed out again.
+        out.push_back("CREATE OR REPLACE FUNCTION " + function
+                      + "() RETURNS trigger LANGUAGE plpgsql AS $f$\n"
+                        "DECLARE s text := "
+                      + sequence
+                      + ";\n  top bigint;\n  next bigint;\n"
+                        "BEGIN\n"
+                        "  SELECT coalesce(max("
+                      + quotedName(c.name) + "), 0) + 1 INTO top FROM " + quotedName(table.name)
+                      + ";\n"
+                        "  EXECUTE format('SELECT CASE WHEN is_called THEN last_value + 1 ELSE "
+                        "last_value END FROM %s', s) INTO next;\n"
+                        "  IF top > next THEN PERFORM setval(s, top, false); END IF;\n"
+                        "  RETURN NULL;\n"
+                        "END $f$");
+        out.push_back("CREATE TRIGGER " + quotedName(table.name + "_" + c.name + "_counter")
+                      + " AFTER INSERT ON " + quotedName(table.name)
+                      + " FOR EACH STATEMENT EXECUTE FUNCTION " + function + "()");
     }
     return out;
 }

@@ -20,6 +20,9 @@ public:
     static std::vector<std::string> createIndexes(const schema::TableDef &table);
     static std::vector<std::string>
     createTables(const std::vector<const schema::TableDef *> &tables);
+    /// A trigger per counter of the table that keeps the counter past the largest ID after
+    /// every insert, explicit IDs included (part of createTables).
+    static std::vector<std::string> counterKeepers(const schema::TableDef &table);
     /// Moves each counter of the tables past the largest ID stored, so that rows inserted with
     /// explicit IDs do not make the next counted insert collide.
     static std::vector<std::string>

@@ -133,6 +133,24 @@ TEST_F(PostgresDdlTest, CountersMovePastExplicitIdsWhenResynchronised)
     EXPECT_EQ(value("select max(\"ID\") from \"TableColumns\"").toInt(), 8);
 }
 
+TEST_F(PostgresDdlTest, CountersFollowExplicitIdsWrittenAnyTimeAndNeverGoBack)
+{
+    const auto next = [this](const char *table) {
+        exec(std::string("insert into \"TableColumns\" (\"TableName\") values ('") + table + "')");
+        return value("select max(\"ID\") from \"TableColumns\"").toInt();
+    };
+    EXPECT_EQ(next("A"), 1);
+    exec("insert into \"TableColumns\" (\"ID\", \"TableName\") values (7, 'KH')");
+    EXPECT_EQ(next("B"), 8) << "an explicit ID moves the counter past it";
+    exec("insert into \"TableColumns\" (\"ID\", \"TableName\") values (20, 'x'), (21, 'y')");
+    EXPECT_EQ(next("C"), 22);
+    exec("delete from \"TableColumns\" where \"ID\" >= 20");
+    exec("insert into \"TableColumns\" (\"ID\", \"TableName\") values (5, 'KH')");
+    exec("insert into \"TableColumns\" (\"TableName\") values ('D')");
+    EXPECT_EQ(value("select \"ID\" from \"TableColumns\" where \"TableName\" = 'D'").toInt(), 23)
+            << "numbers handed out are never handed out again";
+}
+
 TEST_F(PostgresDdlTest, AStoredMemoAndBlobComeBackWhole)
 {
     const std::string memo(100000, 'm');
