@@ -5,14 +5,12 @@
 // never selects a picture, so none travels with it.
 // Run: scripts/build.sh release && build/release/bench/ko_employee_bench [employees] [runs] [kB]
 
+#include "bench/AdministratorSession.h"
 #include "bench/BenchData.h"
 #include "bench/GridPainted.h"
 #include "client/data/ClientDataSet.h"
 #include "client/personnel/TfrmEemployee.h"
-#include "client/session/AppPath.h"
 #include "client/session/Dm.h"
-#include "client/session/Global.h"
-#include "client/session/NetCardInfo.h"
 #include "client/widgets/ClientApplication.h"
 #include "client/widgets/MessageScript.h"
 #include "jet/SqliteJetFunctions.h"
@@ -104,15 +102,7 @@ std::vector<double> firstRows(int employees, int runs, int pictureBytes, Photos 
     BenchData::makeServerFolder(serverDir.path(), 0);
     seedEmployees(serverDir.path() + "data/001/KoData.mdb", employees, pictureBytes, photos);
     test::ServerProcess server(serverDir.path());
-    test::TempDir clientHome;
-    SetAppHome(QString::fromStdString(clientHome.path()));
-    NetCardInfo().CurrentAccountNo = "001";
-    TData data;
-    TGlobal global;
-    global.SetLoggedInUser(1, "SYS", "测试员", "", "(1)");
-    data.cn().connect("127.0.0.1", server.port());
-    if (data.ConnectAct(0, "001") != 0)
-        throw std::runtime_error("the account set could not be chosen");
+    AdministratorSession session(server.port());
     MessageScript messages;
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -138,8 +128,7 @@ std::vector<double> firstRows(int employees, int runs, int pictureBytes, Photos 
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preferOffscreen();
     ClientApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const int employees = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;

@@ -5,12 +5,10 @@
 // Extra generated functions (each with six items, all granted) show how both grow.
 // Run: scripts/build.sh release && build/release/bench/ko_popedom_bench [extra functions] [runs]
 
+#include "bench/AdministratorSession.h"
 #include "bench/BenchData.h"
 #include "client/data/ClientDataSet.h"
-#include "client/session/AppPath.h"
 #include "client/session/Dm.h"
-#include "client/session/Global.h"
-#include "client/session/NetCardInfo.h"
 #include "client/system/GroupRightsStore.h"
 #include "client/system/RightsTreeRoutines.h"
 #include "client/system/TfrmPopedom.h"
@@ -88,15 +86,8 @@ Figures measure(int extra, int runs)
     BenchData::makeServerFolder(serverDir.path(), 0);
     seedFunctions(serverDir.path() + "data/001/KoData.mdb", extra);
     test::ServerProcess server(serverDir.path());
-    test::TempDir clientHome;
-    SetAppHome(QString::fromStdString(clientHome.path()));
-    NetCardInfo().CurrentAccountNo = "001";
-    TData data;
-    TGlobal global;
-    global.SetLoggedInUser(1, "SYS", "测试员", "", "(1)");
-    data.cn().connect("127.0.0.1", server.port());
-    if (data.ConnectAct(0, "001") != 0)
-        throw std::runtime_error("the account set could not be chosen");
+    AdministratorSession session(server.port());
+    TData &data = session.data();
     MessageScript messages;
     Figures f;
     for (int i = 0; i < runs; ++i) {
@@ -134,8 +125,7 @@ Figures measure(int extra, int runs)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preferOffscreen();
     ClientApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const int extra = argc > 1 ? std::max(0, std::atoi(argv[1])) : 0;
