@@ -100,6 +100,30 @@ std::unique_ptr<DbCursor> Database::run(std::string_view text, const std::vector
     return cursor;
 }
 
+std::vector<QueryOutcome> Database::commitThenQuery(const std::vector<EngineQuery> &queries)
+{
+    // The hook sees each query before the commit; one it refuses is not sent at all.
+    std::vector<EngineQuery> sent;
+    std::vector<std::size_t> sentIndex;
+    std::vector<QueryOutcome> outcomes(queries.size());
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        try {
+            sent.push_back(
+                    {prepare(queries[i].sql, SqlForm::Native, Expect::Rows), queries[i].params});
+            sentIndex.push_back(i);
+        } catch (const std::exception &e) {
+            outcomes[i].error = e.what();
+        }
+    }
+    std::vector<QueryOutcome> ran = m_engine->commitThenQuery(sent);
+    for (std::size_t j = 0; j < ran.size() && j < sentIndex.size(); ++j) {
+        if (ran[j].cursor)
+            resolveTypes(*ran[j].cursor);
+        outcomes[sentIndex[j]] = std::move(ran[j]);
+    }
+    return outcomes;
+}
+
 std::vector<std::string> Database::parameterNames(std::string_view text)
 {
     return m_engine->parameterNames(m_translator.translate(text).sql);
@@ -131,6 +155,14 @@ void TransactionGuard::commit()
 {
     m_db.commit();
     m_done = true;
+}
+
+std::vector<QueryOutcome> TransactionGuard::commitThenQuery(const std::vector<EngineQuery> &queries)
+{
+    // A failed commit throws before the guard is done: what is left of it is rolled back.
+    std::vector<QueryOutcome> outcomes = m_db.commitThenQuery(queries);
+    m_done = true;
+    return outcomes;
 }
 
 } // namespace ko::db

@@ -53,6 +53,10 @@ public:
 
     void begin() { m_engine->begin(); }
     void commit() { m_engine->commit(); }
+    /// Commits, then runs queries in the engine's dialect (each through the statement hook, its
+    /// columns' types settled) outside the transaction, in as few round trips as the engine can.
+    /// Throws when the commit fails; a query that fails or is refused only lacks its rows.
+    std::vector<QueryOutcome> commitThenQuery(const std::vector<EngineQuery> &queries);
     void rollback() { m_engine->rollback(); }
 
 private:
@@ -80,6 +84,8 @@ public:
     TransactionGuard &operator=(const TransactionGuard &) = delete;
 
     void commit();
+    /// Commits, then runs the queries: see Database::commitThenQuery.
+    std::vector<QueryOutcome> commitThenQuery(const std::vector<EngineQuery> &queries);
 
 private:
     Database &m_db;

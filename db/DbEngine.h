@@ -17,6 +17,20 @@ struct TableEntry
     std::string type; ///< "TABLE", "VIEW" or "SYSTEM TABLE"
 };
 
+/// A query with its parameters, in the engine's own dialect.
+struct EngineQuery
+{
+    std::string sql;
+    std::vector<Value> params;
+};
+
+/// What came of one query run together with others: its rows, or why there are none.
+struct QueryOutcome
+{
+    std::unique_ptr<DbCursor> cursor;
+    std::string error;
+};
+
 /// The small per-engine part of the database layer; `Database` holds the rules around it.
 class DbEngine
 {
@@ -43,6 +57,10 @@ public:
     virtual void savepoint(const std::string &name) = 0;
     virtual void releaseSavepoint(const std::string &name) = 0;
     virtual void rollbackToSavepoint(const std::string &name) = 0;
+    /// Commits, then runs the queries outside the transaction (rows read back once they are
+    /// kept): an engine that can sends it all in one round trip. Throws when the commit fails;
+    /// a query that fails only leaves its outcome without rows.
+    virtual std::vector<QueryOutcome> commitThenQuery(const std::vector<EngineQuery> &queries);
 
     virtual std::vector<TableEntry> tables() = 0;
 

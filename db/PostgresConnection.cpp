@@ -172,37 +172,49 @@ void PostgresConnection::defer(std::string sql)
     m_deferred.push_back(std::move(sql));
 }
 
-PostgresResult PostgresConnection::runPipelined(const std::string &sql,
-                                                const PostgresBinding *binding)
+std::vector<PostgresStep> PostgresConnection::takeDeferred()
+{
+    std::vector<PostgresStep> steps;
+    for (std::string &sql : m_deferred)
+        steps.push_back({std::move(sql), nullptr, nullptr, {}});
+    m_deferred.clear();
+    return steps;
+}
+
+void PostgresConnection::pipeline(std::vector<PostgresStep> &steps)
 {
     PGconn *conn = handle();
-    std::vector<std::string> queued = std::move(m_deferred);
-    m_deferred.clear();
     if (!PQenterPipelineMode(conn))
         fail(trimmed(PQerrorMessage(conn)));
-    const int count = binding ? int(binding->values.size()) : 0;
     bool sent = true;
-    for (const std::string &q : queued)
-        sent = sent && PQsendQueryParams(conn, q.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-    sent = sent
-           && PQsendQueryParams(conn, sql.c_str(), count, count ? binding->types.data() : nullptr,
-                                count ? binding->values.data() : nullptr,
-                                count ? binding->lengths.data() : nullptr,
-                                count ? binding->formats.data() : nullptr, 0);
+    for (const PostgresStep &step : steps) {
+        const PostgresBinding *b = step.binding;
+        const int count = b ? int(b->values.size()) : 0;
+        sent = sent
+               && PQsendQueryParams(
+                       conn, step.sql.c_str(), count, count ? b->types.data() : nullptr,
+                       count ? b->values.data() : nullptr, count ? b->lengths.data() : nullptr,
+                       count ? b->formats.data() : nullptr, 0);
+    }
     sent = sent && PQpipelineSync(conn);
     // Each statement's results end with a null; the sync point ends the pipeline.
     std::string firstError;
-    PostgresResult last;
-    for (std::size_t i = 0; i <= queued.size() && PQstatus(conn) == CONNECTION_OK; ++i) {
+    for (std::size_t i = 0; i < steps.size() && PQstatus(conn) == CONNECTION_OK; ++i) {
         PostgresResult own;
         while (PGresult *r = PQgetResult(conn))
             own.reset(r);
         const ExecStatusType status = own ? PQresultStatus(own.get()) : PGRES_FATAL_ERROR;
-        if (firstError.empty() && status == PGRES_FATAL_ERROR)
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            steps[i].result = std::move(own);
+            continue;
+        }
+        if (status == PGRES_FATAL_ERROR && firstError.empty()) {
             firstError = own ? trimmed(PQresultErrorMessage(own.get()))
                              : trimmed(PQerrorMessage(conn));
-        if (i == queued.size())
-            last = std::move(own);
+            if (firstError.rfind("ERROR:  ", 0) == 0)
+                firstError = firstError.substr(8);
+        }
+        steps[i].error = firstError.empty() ? "The statement did not run" : firstError;
     }
     while (PGresult *r = PQgetResult(conn)) {
         const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
@@ -213,12 +225,19 @@ PostgresResult PostgresConnection::runPipelined(const std::string &sql,
     PQexitPipelineMode(conn);
     if (!sent || PQstatus(conn) != CONNECTION_OK)
         fail(trimmed(PQerrorMessage(conn)));
-    if (!firstError.empty()) {
-        if (firstError.rfind("ERROR:  ", 0) == 0)
-            firstError = firstError.substr(8);
-        fail(firstError);
+}
+
+PostgresResult PostgresConnection::runPipelined(const std::string &sql,
+                                                const PostgresBinding *binding)
+{
+    std::vector<PostgresStep> steps = takeDeferred();
+    steps.push_back({sql, binding, nullptr, {}});
+    pipeline(steps);
+    for (PostgresStep &step : steps) {
+        if (!step.error.empty())
+            fail(step.error);
     }
-    return check(last.release());
+    return std::move(steps.back().result);
 }
 
 PostgresResult PostgresConnection::run(const std::string &sql, const PostgresBinding *binding)

@@ -32,6 +32,16 @@ struct PostgresBinding
     std::vector<unsigned int> types;
 };
 
+/// One statement sent in a pipeline, and what came of it: its result, or its error (a statement
+/// after a failed one is not run and gets the first failure's message).
+struct PostgresStep
+{
+    std::string sql;
+    const PostgresBinding *binding = nullptr;
+    PostgresResult result;
+    std::string error;
+};
+
 /// One libpq connection, shared by the engine and the cursors it opened: opens again after a
 /// lost connection, and counts the openings so that a cursor knows when its rows went with the
 /// old one.
@@ -72,6 +82,11 @@ public:
     void defer(std::string sql);
     /// Forgets the queued statements: a rollback makes them moot.
     void dropDeferred() { m_deferred.clear(); }
+    /// The queued statements as steps of a pipeline; the queue is empty afterwards.
+    std::vector<PostgresStep> takeDeferred();
+    /// Sends the steps in one pipeline, one round trip, and gives each its result or error;
+    /// throws only when the connection fails.
+    void pipeline(std::vector<PostgresStep> &steps);
 
     /// Runs one statement (after the queued ones); throws SqlError with the server's message
     /// when it, or a queued one, fails.

@@ -167,6 +167,51 @@ void PostgresEngine::commit()
         throw SqlError("The transaction failed and was rolled back");
 }
 
+std::vector<QueryOutcome> PostgresEngine::commitThenQuery(const std::vector<EngineQuery> &queries)
+{
+    m_connection->setCallerTransaction(false);
+    // The queued statements, the commit and every query travel in one pipeline.
+    std::vector<PostgresStep> steps = m_connection->takeDeferred();
+    const std::size_t commitStep = steps.size();
+    steps.push_back({"COMMIT", nullptr, nullptr, {}});
+    std::vector<QueryOutcome> outcomes(queries.size());
+    std::vector<PostgresBinding> bindings;
+    bindings.reserve(queries.size());
+    std::vector<std::size_t> sent;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        try {
+            std::string text = numbered(queries[i].sql, queries[i].params);
+            bindings.push_back(bind(queries[i].params));
+            steps.push_back({std::move(text), &bindings.back(), nullptr, {}});
+            sent.push_back(i);
+        } catch (const std::exception &e) {
+            outcomes[i].error = e.what();
+        }
+    }
+    m_connection->pipeline(steps);
+    for (std::size_t i = 0; i <= commitStep; ++i) {
+        if (!steps[i].error.empty())
+            throw SqlError(steps[i].error);
+    }
+    // A failed transaction answers COMMIT with a rollback, not with an error.
+    if (std::string(PQcmdStatus(steps[commitStep].result.get())) == "ROLLBACK")
+        throw SqlError("The transaction failed and was rolled back");
+    for (std::size_t j = 0; j < sent.size(); ++j) {
+        PostgresStep &step = steps[commitStep + 1 + j];
+        QueryOutcome &out = outcomes[sent[j]];
+        if (!step.error.empty()) {
+            out.error = step.error;
+            continue;
+        }
+        try {
+            out.cursor = std::make_unique<PostgresCursor>(m_connection, std::move(step.result));
+        } catch (const std::exception &e) {
+            out.error = e.what();
+        }
+    }
+    return outcomes;
+}
+
 void PostgresEngine::rollback()
 {
     m_connection->setCallerTransaction(false);

@@ -32,6 +32,7 @@ public:
     void savepoint(const std::string &name) override;
     void releaseSavepoint(const std::string &name) override;
     void rollbackToSavepoint(const std::string &name) override;
+    std::vector<QueryOutcome> commitThenQuery(const std::vector<EngineQuery> &queries) override;
 
     std::vector<TableEntry> tables() override;
     void idle() noexcept override;

@@ -43,22 +43,27 @@ wire::ApplyResult DeltaApplier::apply(const wire::Apply &request)
         m_columns.push_back({c.name(), m_roles.roleOf(c.name(), c.origin_table())});
 
     wire::ApplyResult result;
+    std::vector<ReadBack> reads;
     db::TransactionGuard transaction(m_db);
-    for (int i = 0; i < request.rows_size(); ++i)
-        applyRow(request.rows(i), i, result);
+    for (int i = 0; i < request.rows_size(); ++i) {
+        const wire::DeltaRow &row = request.rows(i);
+        if (!applyRow(row, i, result) || row.kind() == wire::CHANGE_DELETE)
+            continue;
+        if (std::optional<ReadBack> read = readBackOf(row, i))
+            reads.push_back(std::move(*read));
+    }
     result.set_error_count(result.refused_size());
     const int maxErrors = request.max_errors();
     if (maxErrors >= 0 && result.error_count() > maxErrors) {
         // More failures than allowed: the guard rolls everything back.
         result.set_rolled_back(true);
-        result.clear_applied();
         return result;
     }
-    transaction.commit();
+    commitAndReadBack(transaction, reads, result);
     return result;
 }
 
-void DeltaApplier::applyRow(const wire::DeltaRow &row, int index, wire::ApplyResult &result)
+bool DeltaApplier::applyRow(const wire::DeltaRow &row, int index, wire::ApplyResult &result)
 {
     const std::string savepoint = "row" + std::to_string(index);
     m_db.engine().savepoint(savepoint);
@@ -82,10 +87,9 @@ void DeltaApplier::applyRow(const wire::DeltaRow &row, int index, wire::ApplyRes
         auto *refused = result.add_refused();
         refused->set_index(index);
         refused->set_error(e.what());
-        return;
+        return false;
     }
-    if (row.kind() != wire::CHANGE_DELETE)
-        refreshRow(row, index, result);
+    return true;
 }
 
 void DeltaApplier::insertRow(const wire::DeltaRow &row)
@@ -185,43 +189,69 @@ void DeltaApplier::deleteRow(const wire::DeltaRow &row)
         throw Error("Delete would remove " + std::to_string(n) + " records; refused");
 }
 
-void DeltaApplier::refreshRow(const wire::DeltaRow &row, int index, wire::ApplyResult &result)
+std::optional<DeltaApplier::ReadBack> DeltaApplier::readBackOf(const wire::DeltaRow &row,
+                                                               int index) const
 {
     const schema::TableDef &table = *m_roles.table();
     if (table.keyKind != schema::KeyKind::Columns || table.key.empty())
-        return;
-    std::string where;
-    std::vector<Value> params;
+        return std::nullopt;
+    ReadBack read{index, {}, {}};
     for (const auto &key : table.key) {
         std::size_t i = 0;
         while (i < m_columns.size() && !schema::sameName(m_columns[i].name, key))
             ++i;
         if (i == m_columns.size())
-            return; // the key was not delivered: nothing to read the row back by
+            return std::nullopt; // the key was not delivered: nothing to read the row back by
         const Value v = newValue(row, i);
         if (v.isNull())
-            return;
-        where += (where.empty() ? "" : " and ") + db::quotedName(m_columns[i].name) + " = ?";
-        params.push_back(coerceForColumn(v, *m_columns[i].role.def));
+            return std::nullopt;
+        read.where
+                += (read.where.empty() ? "" : " and ") + db::quotedName(m_columns[i].name) + " = ?";
+        read.params.push_back(coerceForColumn(v, *m_columns[i].role.def));
     }
-    std::vector<db::Row> rows;
-    std::vector<db::ColumnInfo> columns;
-    auto readBack = [&](const std::string &sql, db::SqlForm form) {
-        auto cursor = m_db.query(sql, params, form);
-        cursor->fetch(2, rows);
-        columns = cursor->columns();
-    };
+    return read;
+}
+
+void DeltaApplier::commitAndReadBack(db::TransactionGuard &transaction,
+                                     const std::vector<ReadBack> &reads, wire::ApplyResult &result)
+{
+    // Through the provider's own query, so joined and computed columns are fresh too; read
+    // once the rows are kept, so that a query failing here can never undo the apply.
+    std::string provided;
     try {
-        // Through the provider's own query, so joined and computed columns are fresh too.
-        const jet::Translation t = m_db.translate(m_refreshSql);
-        readBack("select * from (" + t.sql + ") as provided where " + where, db::SqlForm::Native);
+        provided = m_db.translate(m_refreshSql).sql;
     } catch (const std::exception &) {
-        rows.clear();
-        readBack("select * from " + db::quotedName(table.name) + " where " + where,
-                 db::SqlForm::Native);
+        // Read from the table itself.
     }
+    const std::string table = "select * from " + db::quotedName(m_roles.table()->name) + " where ";
+    std::vector<db::EngineQuery> queries;
+    for (const ReadBack &read : reads) {
+        queries.push_back({provided.empty() ? table + read.where
+                                            : "select * from (" + provided + ") as provided where "
+                                                      + read.where,
+                           read.params});
+    }
+    std::vector<db::QueryOutcome> outcomes = transaction.commitThenQuery(queries);
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        try {
+            std::unique_ptr<db::DbCursor> cursor = std::move(outcomes[i].cursor);
+            if (!cursor && !provided.empty())
+                cursor = m_db.query(table + reads[i].where, reads[i].params, db::SqlForm::Native);
+            if (cursor)
+                addApplied(reads[i].index, *cursor, result);
+        } catch (const std::exception &) {
+            // The row is kept; the client keeps the values it sent.
+        }
+    }
+}
+
+void DeltaApplier::addApplied(int index, db::DbCursor &cursor, wire::ApplyResult &result) const
+{
+    std::vector<db::Row> rows;
+    cursor.fetch(2, rows);
     if (rows.size() != 1)
         return;
+    const std::vector<db::ColumnInfo> &columns = cursor.columns();
     auto *applied = result.add_applied();
     applied->set_index(index);
     for (const Column &c : m_columns) {

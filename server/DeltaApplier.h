@@ -4,6 +4,7 @@
 #include "kodata.pb.h"
 #include "server/ColumnRoles.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,14 +31,27 @@ private:
         ColumnRole role;
     };
 
-    void applyRow(const wire::DeltaRow &row, int index, wire::ApplyResult &result);
+    /// A row to read back once the apply is kept: found by its key's new values.
+    struct ReadBack
+    {
+        int index;
+        std::string where;
+        std::vector<Value> params;
+    };
+
+    /// Applies one row in a savepoint of its own; false when it was refused.
+    bool applyRow(const wire::DeltaRow &row, int index, wire::ApplyResult &result);
     void insertRow(const wire::DeltaRow &row);
     void modifyRow(const wire::DeltaRow &row);
     void deleteRow(const wire::DeltaRow &row);
     /// The WHERE clause that finds the row by its old values, and its parameters.
     std::string whereClause(const wire::DeltaRow &row, bool withChanged,
                             std::vector<Value> &params) const;
-    void refreshRow(const wire::DeltaRow &row, int index, wire::ApplyResult &result);
+    std::optional<ReadBack> readBackOf(const wire::DeltaRow &row, int index) const;
+    /// Commits, and reads the applied rows back in the same round trip where the engine can.
+    void commitAndReadBack(db::TransactionGuard &transaction, const std::vector<ReadBack> &reads,
+                           wire::ApplyResult &result);
+    void addApplied(int index, db::DbCursor &cursor, wire::ApplyResult &result) const;
     Value newValue(const wire::DeltaRow &row, std::size_t column) const;
     bool changed(const wire::DeltaRow &row, std::size_t column) const;
 

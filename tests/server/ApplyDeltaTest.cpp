@@ -238,6 +238,31 @@ TEST_P(ApplyDeltaTest, ChangesGoToTheFirstTableOfTheClientsText)
     EXPECT_EQ(query("select QC from KH where ID=1").rows[0][0].toText(), "甲公司");
 }
 
+TEST_P(ApplyDeltaTest, RowsTheClientsTextCannotFindAgainAreReadFromTheTable)
+{
+    // Both tables have ID and MC: wrapped to find a row again by "ID", the text is ambiguous
+    // on PostgreSQL. The rows are read back from the table instead, and the apply stands.
+    const std::string text = "select K.*, D.* from KH K left join DQ D on K.DQID=D.ID";
+    const auto rs = m_client->fetchAll("pKh", &text);
+    ASSERT_EQ(rs.rows.size(), 2u);
+    DeltaBuilder delta("pKh", rs.columns);
+    delta.commandText(text);
+    for (const auto &row : rs.rows)
+        delta.modify(row, {{"QC", Value(row.at(0).toInt() == 1 ? "甲改" : "乙改")}});
+    const auto result = m_client->apply(delta.apply());
+    ASSERT_EQ(result.error_count(), 0) << result.refused(0).error();
+    EXPECT_FALSE(result.rolled_back());
+    ASSERT_EQ(result.applied_size(), 2);
+    for (const auto &applied : result.applied()) {
+        const auto &values = applied.values().values();
+        const bool first = values[0].int_value() == 1;
+        EXPECT_EQ(values[delta.columnIndex("QC")].text(), first ? "甲改" : "乙改");
+    }
+    const auto after = query("select QC from KH order by ID");
+    EXPECT_EQ(after.rows[0][0].toText(), "甲改");
+    EXPECT_EQ(after.rows[1][0].toText(), "乙改");
+}
+
 TEST_P(ApplyDeltaTest, AnUpdateWithoutSetIsRefusedAndLogged)
 {
     try {
