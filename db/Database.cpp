@@ -100,12 +100,12 @@ std::unique_ptr<DbCursor> Database::run(std::string_view text, const std::vector
     return cursor;
 }
 
-std::vector<QueryOutcome> Database::commitThenQuery(const std::vector<EngineQuery> &queries)
+std::vector<EngineQuery> Database::admitQueries(const std::vector<EngineQuery> &queries,
+                                                std::vector<QueryOutcome> &outcomes,
+                                                std::vector<std::size_t> &sentIndex)
 {
-    // The hook sees each query before the commit; one it refuses is not sent at all.
     std::vector<EngineQuery> sent;
-    std::vector<std::size_t> sentIndex;
-    std::vector<QueryOutcome> outcomes(queries.size());
+    outcomes.resize(queries.size());
     for (std::size_t i = 0; i < queries.size(); ++i) {
         try {
             sent.push_back(
@@ -115,13 +115,56 @@ std::vector<QueryOutcome> Database::commitThenQuery(const std::vector<EngineQuer
             outcomes[i].error = e.what();
         }
     }
-    std::vector<QueryOutcome> ran = m_engine->commitThenQuery(sent);
+    return sent;
+}
+
+void Database::placeOutcomes(std::vector<QueryOutcome> &ran,
+                             const std::vector<std::size_t> &sentIndex,
+                             std::vector<QueryOutcome> &outcomes) const
+{
     for (std::size_t j = 0; j < ran.size() && j < sentIndex.size(); ++j) {
         if (ran[j].cursor)
             resolveTypes(*ran[j].cursor);
         outcomes[sentIndex[j]] = std::move(ran[j]);
     }
+}
+
+std::vector<QueryOutcome> Database::commitThenQuery(const std::vector<EngineQuery> &queries)
+{
+    // The hook sees each query before the commit; one it refuses is not sent at all.
+    std::vector<QueryOutcome> outcomes;
+    std::vector<std::size_t> sentIndex;
+    const std::vector<EngineQuery> sent = admitQueries(queries, outcomes, sentIndex);
+    std::vector<QueryOutcome> ran = m_engine->commitThenQuery(sent);
+    placeOutcomes(ran, sentIndex, outcomes);
     return outcomes;
+}
+
+std::optional<SingleRowOutcome> Database::runSingleRow(const std::string &table,
+                                                       const std::vector<std::string> &keyColumns,
+                                                       const EngineQuery &statement,
+                                                       const std::vector<EngineQuery> &queries)
+{
+    if (!m_engine->runsSingleRowFaster(table, keyColumns))
+        return std::nullopt;
+    SingleRowOutcome outcome;
+    EngineQuery admitted{{}, statement.params};
+    try {
+        admitted.sql = prepare(statement.sql, SqlForm::Native, Expect::Any);
+    } catch (const std::exception &e) {
+        outcome.error = e.what();
+        outcome.reads.resize(queries.size());
+        return outcome;
+    }
+    std::vector<QueryOutcome> outcomes;
+    std::vector<std::size_t> sentIndex;
+    const std::vector<EngineQuery> sent = admitQueries(queries, outcomes, sentIndex);
+    SingleRowOutcome ran = m_engine->runSingleRow(admitted, sent);
+    outcome.changed = ran.changed;
+    outcome.error = std::move(ran.error);
+    placeOutcomes(ran.reads, sentIndex, outcomes);
+    outcome.reads = std::move(outcomes);
+    return outcome;
 }
 
 std::vector<std::string> Database::parameterNames(std::string_view text)

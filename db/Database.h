@@ -58,6 +58,15 @@ public:
     /// Throws when the commit fails; a query that fails or is refused only lacks its rows.
     std::vector<QueryOutcome> commitThenQuery(const std::vector<EngineQuery> &queries);
     void rollback() { m_engine->rollback(); }
+    /// Runs a statement that changes one row at most (see DbEngine::runsSingleRowFaster) in a
+    /// transaction of its own, then the queries, when the engine saves round trips that way;
+    /// nothing otherwise, and the caller runs it in a transaction of its own making. Texts in the
+    /// engine's dialect, each through the statement hook; a refused statement is its outcome's
+    /// error.
+    std::optional<SingleRowOutcome> runSingleRow(const std::string &table,
+                                                 const std::vector<std::string> &keyColumns,
+                                                 const EngineQuery &statement,
+                                                 const std::vector<EngineQuery> &queries);
 
 private:
     enum class Expect { Any, Rows };
@@ -65,6 +74,13 @@ private:
     std::string prepare(std::string_view text, SqlForm form, Expect expect,
                         bool *returnsRows = nullptr);
     void resolveTypes(DbCursor &cursor) const;
+    /// Passes each query through the statement hook; those it refuses get their error at once.
+    std::vector<EngineQuery> admitQueries(const std::vector<EngineQuery> &queries,
+                                          std::vector<QueryOutcome> &outcomes,
+                                          std::vector<std::size_t> &sentIndex);
+    /// Puts the outcomes of the admitted queries in their places, types settled.
+    void placeOutcomes(std::vector<QueryOutcome> &ran, const std::vector<std::size_t> &sentIndex,
+                       std::vector<QueryOutcome> &outcomes) const;
 
     std::unique_ptr<DbEngine> m_engine;
     jet::JetTranslator m_translator;

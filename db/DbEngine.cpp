@@ -18,4 +18,24 @@ std::vector<QueryOutcome> DbEngine::commitThenQuery(const std::vector<EngineQuer
     return outcomes;
 }
 
+SingleRowOutcome DbEngine::runSingleRow(const EngineQuery &statement,
+                                        const std::vector<EngineQuery> &queries)
+{
+    SingleRowOutcome outcome;
+    begin();
+    try {
+        outcome.changed = execute(statement.sql, statement.params);
+        outcome.reads = commitThenQuery(queries);
+    } catch (const std::exception &e) {
+        outcome.changed = 0;
+        outcome.error = e.what();
+        try {
+            rollback();
+        } catch (const std::exception &) {
+            // Nothing of the failed statement is left to undo.
+        }
+    }
+    return outcome;
+}
+
 } // namespace ko::db

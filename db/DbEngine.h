@@ -17,7 +17,7 @@ struct TableEntry
     std::string type; ///< "TABLE", "VIEW" or "SYSTEM TABLE"
 };
 
-/// A query with its parameters, in the engine's own dialect.
+/// A statement or query with its parameters, in the engine's own dialect.
 struct EngineQuery
 {
     std::string sql;
@@ -29,6 +29,15 @@ struct QueryOutcome
 {
     std::unique_ptr<DbCursor> cursor;
     std::string error;
+};
+
+/// What came of a statement run on its own: the rows it changed, or why it failed (then
+/// nothing of it is kept); and the queries run after it.
+struct SingleRowOutcome
+{
+    std::int64_t changed = 0;
+    std::string error;
+    std::vector<QueryOutcome> reads;
 };
 
 /// The small per-engine part of the database layer; `Database` holds the rules around it.
@@ -61,6 +70,18 @@ public:
     /// kept): an engine that can sends it all in one round trip. Throws when the commit fails;
     /// a query that fails only leaves its outcome without rows.
     virtual std::vector<QueryOutcome> commitThenQuery(const std::vector<EngineQuery> &queries);
+    /// Whether runSingleRow saves round trips for a statement on `table` that finds its row by
+    /// equality on `keyColumns` (none for an insert): only when the database itself keeps a key
+    /// among them unique, so that the statement can change one row at most.
+    virtual bool runsSingleRowFaster(const std::string & /*table*/,
+                                     const std::vector<std::string> & /*keyColumns*/)
+    {
+        return false;
+    }
+    /// Runs a statement in a transaction of its own, kept when it succeeds and undone when it
+    /// fails, then the queries outside it.
+    virtual SingleRowOutcome runSingleRow(const EngineQuery &statement,
+                                          const std::vector<EngineQuery> &queries);
 
     virtual std::vector<TableEntry> tables() = 0;
 

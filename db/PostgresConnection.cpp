@@ -1,8 +1,11 @@
 #include "db/PostgresConnection.h"
 
+#include "db/QuotedName.h"
 #include "shared/Error.h"
 
 #include <libpq-fe.h>
+
+#include <algorithm>
 
 namespace ko::db {
 
@@ -76,6 +79,7 @@ void PostgresConnection::open()
     ++m_generation;
     m_columns.clear();
     m_tables.clear();
+    m_uniqueKeys.clear();
     try {
         // Texts travel as UTF-8 and dates in the one form the layer reads back.
         run("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
@@ -176,7 +180,7 @@ std::vector<PostgresStep> PostgresConnection::takeDeferred()
 {
     std::vector<PostgresStep> steps;
     for (std::string &sql : m_deferred)
-        steps.push_back({std::move(sql), nullptr, nullptr, {}});
+        steps.push_back({std::move(sql), nullptr, nullptr, {}, false});
     m_deferred.clear();
     return steps;
 }
@@ -195,43 +199,62 @@ void PostgresConnection::pipeline(std::vector<PostgresStep> &steps)
                        conn, step.sql.c_str(), count, count ? b->types.data() : nullptr,
                        count ? b->values.data() : nullptr, count ? b->lengths.data() : nullptr,
                        count ? b->formats.data() : nullptr, 0);
+        if (step.syncAfter)
+            sent = sent && PQpipelineSync(conn);
     }
-    sent = sent && PQpipelineSync(conn);
-    // Each statement's results end with a null; the sync point ends the pipeline.
+    const bool endSync = steps.empty() || !steps.back().syncAfter;
+    if (endSync)
+        sent = sent && PQpipelineSync(conn);
+    // Each statement's results end with a null; a sync point ends the statements before it.
     std::string firstError;
     for (std::size_t i = 0; i < steps.size() && PQstatus(conn) == CONNECTION_OK; ++i) {
-        PostgresResult own;
-        while (PGresult *r = PQgetResult(conn))
-            own.reset(r);
-        const ExecStatusType status = own ? PQresultStatus(own.get()) : PGRES_FATAL_ERROR;
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-            steps[i].result = std::move(own);
-            continue;
+        readStep(steps[i], firstError);
+        if (steps[i].syncAfter) {
+            readSync();
+            firstError.clear(); // the statements after a sync point run again
         }
-        if (status == PGRES_FATAL_ERROR && firstError.empty()) {
-            firstError = own ? trimmed(PQresultErrorMessage(own.get()))
-                             : trimmed(PQerrorMessage(conn));
-            if (firstError.rfind("ERROR:  ", 0) == 0)
-                firstError = firstError.substr(8);
-        }
-        steps[i].error = firstError.empty() ? "The statement did not run" : firstError;
     }
-    while (PGresult *r = PQgetResult(conn)) {
+    if (endSync)
+        readSync();
+    PQexitPipelineMode(conn);
+    if (!sent || PQstatus(conn) != CONNECTION_OK)
+        fail(trimmed(PQerrorMessage(conn)));
+}
+
+void PostgresConnection::readStep(PostgresStep &step, std::string &firstError)
+{
+    PostgresResult own;
+    while (PGresult *r = PQgetResult(m_conn))
+        own.reset(r);
+    const ExecStatusType status = own ? PQresultStatus(own.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        step.result = std::move(own);
+        return;
+    }
+    if (status == PGRES_FATAL_ERROR && firstError.empty()) {
+        firstError
+                = own ? trimmed(PQresultErrorMessage(own.get())) : trimmed(PQerrorMessage(m_conn));
+        if (firstError.rfind("ERROR:  ", 0) == 0)
+            firstError = firstError.substr(8);
+    }
+    step.error = firstError.empty() ? "The statement did not run" : firstError;
+}
+
+void PostgresConnection::readSync()
+{
+    while (PGresult *r = PQgetResult(m_conn)) {
         const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
         PQclear(r);
         if (synced)
             break;
     }
-    PQexitPipelineMode(conn);
-    if (!sent || PQstatus(conn) != CONNECTION_OK)
-        fail(trimmed(PQerrorMessage(conn)));
 }
 
 PostgresResult PostgresConnection::runPipelined(const std::string &sql,
                                                 const PostgresBinding *binding)
 {
     std::vector<PostgresStep> steps = takeDeferred();
-    steps.push_back({sql, binding, nullptr, {}});
+    steps.push_back({sql, binding, nullptr, {}, false});
     pipeline(steps);
     for (PostgresStep &step : steps) {
         if (!step.error.empty())
@@ -259,6 +282,46 @@ void PostgresConnection::lookUpTypes(const std::string &where)
     PostgresResult r = run("SELECT oid, typname FROM pg_catalog.pg_type WHERE " + where);
     for (int i = 0; i < PQntuples(r.get()); ++i)
         m_types[unsigned(std::stoul(PQgetvalue(r.get(), i, 0)))] = PQgetvalue(r.get(), i, 1);
+}
+
+bool PostgresConnection::hasUniqueKeyWithin(const std::string &table,
+                                            const std::vector<std::string> &columns)
+{
+    auto known = m_uniqueKeys.find(table);
+    if (known == m_uniqueKeys.end()) {
+        PostgresBinding b;
+        b.storage = {quotedName(table)};
+        b.values = {b.storage[0].c_str()};
+        b.lengths = {int(b.storage[0].size())};
+        b.formats = {0};
+        b.types = {0};
+        // Partial and expression indexes do not make rows unique by plain equality.
+        PostgresResult r = run("SELECT i.indexrelid, a.attname FROM pg_catalog.pg_index i "
+                               "JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid "
+                               "AND a.attnum = ANY (i.indkey) "
+                               "WHERE i.indrelid = pg_catalog.to_regclass($1) AND i.indisunique "
+                               "AND i.indpred IS NULL AND i.indexprs IS NULL "
+                               "ORDER BY i.indexrelid",
+                               &b);
+        std::vector<std::vector<std::string>> keys;
+        std::string index;
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            if (index != PQgetvalue(r.get(), i, 0)) {
+                index = PQgetvalue(r.get(), i, 0);
+                keys.emplace_back();
+            }
+            keys.back().push_back(PQgetvalue(r.get(), i, 1));
+        }
+        known = m_uniqueKeys.emplace(table, std::move(keys)).first;
+    }
+    for (const auto &key : known->second) {
+        bool within = !key.empty();
+        for (const std::string &column : key)
+            within = within && std::find(columns.begin(), columns.end(), column) != columns.end();
+        if (within)
+            return true;
+    }
+    return false;
 }
 
 std::string PostgresConnection::typeName(unsigned int oid)

@@ -40,6 +40,8 @@ struct PostgresStep
     const PostgresBinding *binding = nullptr;
     PostgresResult result;
     std::string error;
+    /// Ends an implicit transaction here: what follows runs whatever became of this one.
+    bool syncAfter = false;
 };
 
 /// One libpq connection, shared by the engine and the cursors it opened: opens again after a
@@ -96,6 +98,9 @@ public:
 
     /// The table and column names of a result column's origin (empty for expressions).
     std::pair<std::string, std::string> origin(unsigned int tableOid, int column);
+    /// Whether one of the table's unique indexes (plain columns, no condition) lies wholly
+    /// within `columns`; looked up once a table and remembered.
+    bool hasUniqueKeyWithin(const std::string &table, const std::vector<std::string> &columns);
     /// The name of a type; extension types are looked up once and remembered.
     std::string typeName(unsigned int oid);
 
@@ -103,6 +108,10 @@ public:
 
 private:
     void lookUpTypes(const std::string &where);
+    /// Reads one pipelined statement's result; a failure is remembered as the first error.
+    void readStep(PostgresStep &step, std::string &firstError);
+    /// Reads up to and including the next sync point's result.
+    void readSync();
     /// Sends the queued statements and this one in one pipeline and reads their results.
     PostgresResult runPipelined(const std::string &sql, const PostgresBinding *binding);
     [[noreturn]] void fail(const std::string &message);
@@ -116,6 +125,7 @@ private:
     std::map<unsigned int, std::string> m_types;
     std::map<unsigned int, std::map<int, std::string>> m_columns;
     std::map<unsigned int, std::string> m_tables;
+    std::map<std::string, std::vector<std::vector<std::string>>> m_uniqueKeys;
 };
 
 } // namespace ko::db

@@ -167,37 +167,31 @@ void PostgresEngine::commit()
         throw SqlError("The transaction failed and was rolled back");
 }
 
-std::vector<QueryOutcome> PostgresEngine::commitThenQuery(const std::vector<EngineQuery> &queries)
+void PostgresEngine::addQuerySteps(const std::vector<EngineQuery> &queries,
+                                   std::vector<PostgresStep> &steps,
+                                   std::vector<PostgresBinding> &bindings,
+                                   std::vector<QueryOutcome> &outcomes,
+                                   std::vector<std::size_t> &sent)
 {
-    m_connection->setCallerTransaction(false);
-    // The queued statements, the commit and every query travel in one pipeline.
-    std::vector<PostgresStep> steps = m_connection->takeDeferred();
-    const std::size_t commitStep = steps.size();
-    steps.push_back({"COMMIT", nullptr, nullptr, {}});
-    std::vector<QueryOutcome> outcomes(queries.size());
-    std::vector<PostgresBinding> bindings;
-    bindings.reserve(queries.size());
-    std::vector<std::size_t> sent;
+    outcomes.resize(queries.size());
     for (std::size_t i = 0; i < queries.size(); ++i) {
         try {
             std::string text = numbered(queries[i].sql, queries[i].params);
             bindings.push_back(bind(queries[i].params));
-            steps.push_back({std::move(text), &bindings.back(), nullptr, {}});
+            steps.push_back({std::move(text), &bindings.back(), nullptr, {}, false});
             sent.push_back(i);
         } catch (const std::exception &e) {
             outcomes[i].error = e.what();
         }
     }
-    m_connection->pipeline(steps);
-    for (std::size_t i = 0; i <= commitStep; ++i) {
-        if (!steps[i].error.empty())
-            throw SqlError(steps[i].error);
-    }
-    // A failed transaction answers COMMIT with a rollback, not with an error.
-    if (std::string(PQcmdStatus(steps[commitStep].result.get())) == "ROLLBACK")
-        throw SqlError("The transaction failed and was rolled back");
+}
+
+void PostgresEngine::takeQueryResults(std::vector<PostgresStep> &steps, std::size_t first,
+                                      const std::vector<std::size_t> &sent,
+                                      std::vector<QueryOutcome> &outcomes)
+{
     for (std::size_t j = 0; j < sent.size(); ++j) {
-        PostgresStep &step = steps[commitStep + 1 + j];
+        PostgresStep &step = steps[first + j];
         QueryOutcome &out = outcomes[sent[j]];
         if (!step.error.empty()) {
             out.error = step.error;
@@ -209,7 +203,66 @@ std::vector<QueryOutcome> PostgresEngine::commitThenQuery(const std::vector<Engi
             out.error = e.what();
         }
     }
+}
+
+std::vector<QueryOutcome> PostgresEngine::commitThenQuery(const std::vector<EngineQuery> &queries)
+{
+    m_connection->setCallerTransaction(false);
+    // The queued statements, the commit and every query travel in one pipeline.
+    std::vector<PostgresStep> steps = m_connection->takeDeferred();
+    const std::size_t commitStep = steps.size();
+    steps.push_back({"COMMIT", nullptr, nullptr, {}, false});
+    std::vector<QueryOutcome> outcomes;
+    std::vector<PostgresBinding> bindings;
+    bindings.reserve(queries.size());
+    std::vector<std::size_t> sent;
+    addQuerySteps(queries, steps, bindings, outcomes, sent);
+    m_connection->pipeline(steps);
+    for (std::size_t i = 0; i <= commitStep; ++i) {
+        if (!steps[i].error.empty())
+            throw SqlError(steps[i].error);
+    }
+    // A failed transaction answers COMMIT with a rollback, not with an error.
+    if (std::string(PQcmdStatus(steps[commitStep].result.get())) == "ROLLBACK")
+        throw SqlError("The transaction failed and was rolled back");
+    takeQueryResults(steps, commitStep + 1, sent, outcomes);
     return outcomes;
+}
+
+bool PostgresEngine::runsSingleRowFaster(const std::string &table,
+                                         const std::vector<std::string> &keyColumns)
+{
+    if (m_connection->callerTransaction())
+        return false;
+    return keyColumns.empty() || m_connection->hasUniqueKeyWithin(table, keyColumns);
+}
+
+SingleRowOutcome PostgresEngine::runSingleRow(const EngineQuery &statement,
+                                              const std::vector<EngineQuery> &queries)
+{
+    if (m_connection->callerTransaction())
+        return DbEngine::runSingleRow(statement, queries);
+    m_connection->settleHold();
+    // One round trip: the statement alone up to a sync point, which keeps it or undoes it as
+    // one implicit transaction, then the queries, which run whatever became of it.
+    std::vector<PostgresBinding> bindings;
+    bindings.reserve(queries.size() + 1);
+    bindings.push_back(bind(statement.params));
+    std::vector<PostgresStep> steps;
+    steps.push_back(
+            {numbered(statement.sql, statement.params), &bindings.front(), nullptr, {}, true});
+    SingleRowOutcome outcome;
+    std::vector<std::size_t> sent;
+    addQuerySteps(queries, steps, bindings, outcome.reads, sent);
+    m_connection->pipeline(steps);
+    if (steps[0].error.empty()) {
+        const char *changed = PQcmdTuples(steps[0].result.get());
+        outcome.changed = changed && *changed ? std::stoll(changed) : 0;
+    } else {
+        outcome.error = steps[0].error;
+    }
+    takeQueryResults(steps, 1, sent, outcome.reads);
+    return outcome;
 }
 
 void PostgresEngine::rollback()

@@ -33,6 +33,10 @@ public:
     void releaseSavepoint(const std::string &name) override;
     void rollbackToSavepoint(const std::string &name) override;
     std::vector<QueryOutcome> commitThenQuery(const std::vector<EngineQuery> &queries) override;
+    bool runsSingleRowFaster(const std::string &table,
+                             const std::vector<std::string> &keyColumns) override;
+    SingleRowOutcome runSingleRow(const EngineQuery &statement,
+                                  const std::vector<EngineQuery> &queries) override;
 
     std::vector<TableEntry> tables() override;
     void idle() noexcept override;
@@ -41,6 +45,15 @@ public:
 
 private:
     std::unique_ptr<DbCursor> declareCursor(const std::string &sql, const PostgresBinding &binding);
+    /// Adds the queries to a pipeline's steps (a query that cannot be sent gets its error at
+    /// once); `bindings` must have room for all of them.
+    void addQuerySteps(const std::vector<EngineQuery> &queries, std::vector<PostgresStep> &steps,
+                       std::vector<PostgresBinding> &bindings, std::vector<QueryOutcome> &outcomes,
+                       std::vector<std::size_t> &sent);
+    /// Takes the queries' results from the steps that follow `first`.
+    void takeQueryResults(std::vector<PostgresStep> &steps, std::size_t first,
+                          const std::vector<std::size_t> &sent,
+                          std::vector<QueryOutcome> &outcomes);
 
     std::shared_ptr<PostgresConnection> m_connection;
     std::uint64_t m_nextCursor = 1;

@@ -41,6 +41,10 @@ wire::ApplyResult DeltaApplier::apply(const wire::Apply &request)
     m_columns.clear();
     for (const auto &c : request.columns())
         m_columns.push_back({c.name(), m_roles.roleOf(c.name(), c.origin_table())});
+    if (request.rows_size() == 1) {
+        if (std::optional<wire::ApplyResult> alone = applySingleRow(request))
+            return std::move(*alone);
+    }
 
     wire::ApplyResult result;
     std::vector<ReadBack> reads;
@@ -52,15 +56,69 @@ wire::ApplyResult DeltaApplier::apply(const wire::Apply &request)
         if (std::optional<ReadBack> read = readBackOf(row, i))
             reads.push_back(std::move(*read));
     }
+    if (tooManyErrors(request, result))
+        return result; // the guard rolls everything back
+    std::vector<db::EngineQuery> queries = readBackQueries(reads);
+    std::vector<db::QueryOutcome> outcomes = transaction.commitThenQuery(queries);
+    takeReadBacks(reads, outcomes, result);
+    return result;
+}
+
+std::optional<wire::ApplyResult> DeltaApplier::applySingleRow(const wire::Apply &request)
+{
+    const wire::DeltaRow &row = request.rows(0);
+    std::optional<RowStatement> statement;
+    try {
+        statement = statementFor(row);
+    } catch (const std::exception &) {
+        return std::nullopt; // refused the usual way, with the same message
+    }
+    if (!statement)
+        return std::nullopt;
+    std::vector<ReadBack> reads;
+    if (row.kind() != wire::CHANGE_DELETE) {
+        if (std::optional<ReadBack> read = readBackOf(row, 0))
+            reads.push_back(std::move(*read));
+    }
+    const std::vector<db::EngineQuery> queries = readBackQueries(reads);
+    std::optional<db::SingleRowOutcome> outcome;
+    try {
+        outcome = m_db.runSingleRow(m_roles.table()->name, statement->keyColumns, statement->query,
+                                    queries);
+    } catch (const std::exception &e) {
+        outcome = db::SingleRowOutcome{0, e.what(), {}};
+    }
+    if (!outcome)
+        return std::nullopt;
+    wire::ApplyResult result;
+    std::string error = outcome->error;
+    if (error.empty()) {
+        try {
+            checkChanged(row, outcome->changed);
+        } catch (const std::exception &e) {
+            error = e.what(); // nothing was changed: the key holds it to one row at most
+        }
+    }
+    if (!error.empty()) {
+        auto *refused = result.add_refused();
+        refused->set_index(0);
+        refused->set_error(error);
+    }
+    if (tooManyErrors(request, result) || !error.empty())
+        return result;
+    outcome->reads.resize(reads.size());
+    takeReadBacks(reads, outcome->reads, result);
+    return result;
+}
+
+bool DeltaApplier::tooManyErrors(const wire::Apply &request, wire::ApplyResult &result)
+{
     result.set_error_count(result.refused_size());
     const int maxErrors = request.max_errors();
-    if (maxErrors >= 0 && result.error_count() > maxErrors) {
-        // More failures than allowed: the guard rolls everything back.
-        result.set_rolled_back(true);
-        return result;
-    }
-    commitAndReadBack(transaction, reads, result);
-    return result;
+    if (maxErrors < 0 || result.error_count() <= maxErrors)
+        return false;
+    result.set_rolled_back(true);
+    return true;
 }
 
 bool DeltaApplier::applyRow(const wire::DeltaRow &row, int index, wire::ApplyResult &result)
@@ -68,18 +126,10 @@ bool DeltaApplier::applyRow(const wire::DeltaRow &row, int index, wire::ApplyRes
     const std::string savepoint = "row" + std::to_string(index);
     m_db.engine().savepoint(savepoint);
     try {
-        switch (row.kind()) {
-        case wire::CHANGE_INSERT:
-            insertRow(row);
-            break;
-        case wire::CHANGE_MODIFY:
-            modifyRow(row);
-            break;
-        case wire::CHANGE_DELETE:
-            deleteRow(row);
-            break;
-        default:
-            throw Error("Unknown change kind");
+        if (const std::optional<RowStatement> statement = statementFor(row)) {
+            const std::int64_t n = m_db.execute(statement->query.sql, statement->query.params,
+                                                db::SqlForm::Native);
+            checkChanged(row, n);
         }
         m_db.engine().releaseSavepoint(savepoint);
     } catch (const std::exception &e) {
@@ -92,7 +142,34 @@ bool DeltaApplier::applyRow(const wire::DeltaRow &row, int index, wire::ApplyRes
     return true;
 }
 
-void DeltaApplier::insertRow(const wire::DeltaRow &row)
+std::optional<DeltaApplier::RowStatement>
+DeltaApplier::statementFor(const wire::DeltaRow &row) const
+{
+    switch (row.kind()) {
+    case wire::CHANGE_INSERT:
+        return insertStatement(row);
+    case wire::CHANGE_MODIFY:
+        return modifyStatement(row);
+    case wire::CHANGE_DELETE:
+        return deleteStatement(row);
+    default:
+        throw Error("Unknown change kind");
+    }
+}
+
+void DeltaApplier::checkChanged(const wire::DeltaRow &row, std::int64_t n)
+{
+    if (row.kind() == wire::CHANGE_INSERT)
+        return;
+    if (n == 0)
+        throw Error(NotFoundMessage);
+    if (n > 1)
+        throw Error((row.kind() == wire::CHANGE_DELETE ? "Delete would remove "
+                                                       : "Update would change ")
+                    + std::to_string(n) + " records; refused");
+}
+
+DeltaApplier::RowStatement DeltaApplier::insertStatement(const wire::DeltaRow &row) const
 {
     std::string names, marks;
     std::vector<Value> params;
@@ -109,13 +186,15 @@ void DeltaApplier::insertRow(const wire::DeltaRow &row)
     }
     if (params.empty())
         throw Error("Nothing to insert into " + m_roles.targetTable());
-    m_db.execute("insert into " + db::quotedName(m_roles.table()->name) + " (" + names
-                         + ") values (" + marks + ")",
-                 params, db::SqlForm::Native);
+    return {{"insert into " + db::quotedName(m_roles.table()->name) + " (" + names + ") values ("
+                     + marks + ")",
+             std::move(params)},
+            {}};
 }
 
 std::string DeltaApplier::whereClause(const wire::DeltaRow &row, bool withChanged,
-                                      std::vector<Value> &params) const
+                                      std::vector<Value> &params,
+                                      std::vector<std::string> &keyColumns) const
 {
     std::string where;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
@@ -133,6 +212,7 @@ std::string DeltaApplier::whereClause(const wire::DeltaRow &row, bool withChange
         } else {
             where += db::quotedName(c.role.def->name) + " = ?";
             params.push_back(coerceForColumn(old, *c.role.def));
+            keyColumns.push_back(c.role.def->name);
         }
     }
     if (where.empty())
@@ -140,10 +220,12 @@ std::string DeltaApplier::whereClause(const wire::DeltaRow &row, bool withChange
     return where;
 }
 
-void DeltaApplier::modifyRow(const wire::DeltaRow &row)
+std::optional<DeltaApplier::RowStatement>
+DeltaApplier::modifyStatement(const wire::DeltaRow &row) const
 {
     std::string sets;
-    std::vector<Value> params;
+    RowStatement statement;
+    std::vector<Value> &params = statement.query.params;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns[i];
         if (!c.role.writable || !changed(row, i))
@@ -152,41 +234,33 @@ void DeltaApplier::modifyRow(const wire::DeltaRow &row)
         sets += (sets.empty() ? "" : ",") + db::quotedName(c.role.def->name) + " = ?";
     }
     const bool compareChanged = m_roles.provider().whereMode == schema::WhereMode::KeyAndChanged;
-    if (m_roles.provider().whereMode == schema::WhereMode::KeyOnly || !m_roles.hasWhereColumns()) {
-        bool anyKey = false;
-        for (const auto &c : m_columns)
-            anyKey = anyKey || c.role.key;
-        if (!anyKey)
-            throw Error(NoKeyMessage);
-    }
-    const std::string where = whereClause(row, compareChanged, params);
+    if (m_roles.provider().whereMode == schema::WhereMode::KeyOnly || !m_roles.hasWhereColumns())
+        requireKey();
+    const std::string where = whereClause(row, compareChanged, params, statement.keyColumns);
     if (sets.empty())
-        return; // nothing of this table changed: joined columns are never written
-    const std::int64_t n = m_db.execute("update " + db::quotedName(m_roles.table()->name) + " set "
-                                                + sets + " where " + where,
-                                        params, db::SqlForm::Native);
-    if (n == 0)
-        throw Error(NotFoundMessage);
-    if (n > 1)
-        throw Error("Update would change " + std::to_string(n) + " records; refused");
+        return std::nullopt; // nothing of this table changed: joined columns are never written
+    statement.query.sql = "update " + db::quotedName(m_roles.table()->name) + " set " + sets
+                          + " where " + where;
+    return statement;
 }
 
-void DeltaApplier::deleteRow(const wire::DeltaRow &row)
+DeltaApplier::RowStatement DeltaApplier::deleteStatement(const wire::DeltaRow &row) const
+{
+    requireKey();
+    RowStatement statement;
+    const std::string where = whereClause(row, false, statement.query.params, statement.keyColumns);
+    statement.query.sql
+            = "delete from " + db::quotedName(m_roles.table()->name) + " where " + where;
+    return statement;
+}
+
+void DeltaApplier::requireKey() const
 {
     bool anyKey = false;
     for (const auto &c : m_columns)
         anyKey = anyKey || c.role.key;
     if (!anyKey)
         throw Error(NoKeyMessage);
-    std::vector<Value> params;
-    const std::string where = whereClause(row, false, params);
-    const std::int64_t n = m_db.execute("delete from " + db::quotedName(m_roles.table()->name)
-                                                + " where " + where,
-                                        params, db::SqlForm::Native);
-    if (n == 0)
-        throw Error(NotFoundMessage);
-    if (n > 1)
-        throw Error("Delete would remove " + std::to_string(n) + " records; refused");
 }
 
 std::optional<DeltaApplier::ReadBack> DeltaApplier::readBackOf(const wire::DeltaRow &row,
@@ -212,31 +286,41 @@ std::optional<DeltaApplier::ReadBack> DeltaApplier::readBackOf(const wire::Delta
     return read;
 }
 
-void DeltaApplier::commitAndReadBack(db::TransactionGuard &transaction,
-                                     const std::vector<ReadBack> &reads, wire::ApplyResult &result)
+std::vector<db::EngineQuery> DeltaApplier::readBackQueries(const std::vector<ReadBack> &reads)
 {
     // Through the provider's own query, so joined and computed columns are fresh too; read
     // once the rows are kept, so that a query failing here can never undo the apply.
+    m_readThroughProvider = true;
     std::string provided;
     try {
         provided = m_db.translate(m_refreshSql).sql;
     } catch (const std::exception &) {
-        // Read from the table itself.
+        m_readThroughProvider = false;
     }
-    const std::string table = "select * from " + db::quotedName(m_roles.table()->name) + " where ";
     std::vector<db::EngineQuery> queries;
     for (const ReadBack &read : reads) {
-        queries.push_back({provided.empty() ? table + read.where
-                                            : "select * from (" + provided + ") as provided where "
-                                                      + read.where,
+        queries.push_back({m_readThroughProvider ? "select * from (" + provided
+                                                           + ") as provided where " + read.where
+                                                 : tableReadBack(read.where),
                            read.params});
     }
-    std::vector<db::QueryOutcome> outcomes = transaction.commitThenQuery(queries);
-    for (std::size_t i = 0; i < reads.size(); ++i) {
+    return queries;
+}
+
+std::string DeltaApplier::tableReadBack(const std::string &where) const
+{
+    return "select * from " + db::quotedName(m_roles.table()->name) + " where " + where;
+}
+
+void DeltaApplier::takeReadBacks(const std::vector<ReadBack> &reads,
+                                 std::vector<db::QueryOutcome> &outcomes, wire::ApplyResult &result)
+{
+    for (std::size_t i = 0; i < reads.size() && i < outcomes.size(); ++i) {
         try {
             std::unique_ptr<db::DbCursor> cursor = std::move(outcomes[i].cursor);
-            if (!cursor && !provided.empty())
-                cursor = m_db.query(table + reads[i].where, reads[i].params, db::SqlForm::Native);
+            if (!cursor && m_readThroughProvider)
+                cursor = m_db.query(tableReadBack(reads[i].where), reads[i].params,
+                                    db::SqlForm::Native);
             if (cursor)
                 addApplied(reads[i].index, *cursor, result);
         } catch (const std::exception &) {

@@ -1,3 +1,4 @@
+#include "server/DeltaApplier.h"
 #include "shared/Error.h"
 #include "tests/support/DeltaBuilder.h"
 #include "tests/support/ServerFixture.h"
@@ -5,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace ko;
 using ko::test::DeltaBuilder;
@@ -151,6 +153,103 @@ TEST_P(ApplyDeltaTest, MoreErrorsThanAllowedKeepNothing)
         EXPECT_EQ(result.error_count(), 1);
         EXPECT_EQ(result.rolled_back(), !c.kept);
         EXPECT_EQ(query("select count(*) from KH where ID=50").rows[0][0].toInt(), c.kept ? 1 : 0);
+    }
+}
+
+TEST_P(ApplyDeltaTest, ASingleRowHasTheOutcomeOfAnyApply)
+{
+    // One row may take a shorter way to the database: the outcome must not tell.
+    const auto rs = customers();
+    exec("delete from KH where ID=2");
+    struct Case
+    {
+        const char *what;
+        int maxErrors;
+        std::function<void(DeltaBuilder &)> change;
+        const char *error; ///< empty when the row is kept
+        bool rolledBack;
+        const char *check; ///< counts the rows that must be there afterwards
+        int expected;
+    };
+    const Case cases[] = {
+            {"a row gone meanwhile", 0,
+             [&](DeltaBuilder &d) {
+                 d.modify(rs.rows[1], {{"MC", Value("乙改")}});
+             },
+             server::DeltaApplier::NotFoundMessage, true, "select count(*) from KH where MC='乙改'",
+             0},
+            {"a row gone meanwhile, errors allowed", -1,
+             [&](DeltaBuilder &d) {
+                 d.modify(rs.rows[1], {{"MC", Value("乙改")}});
+             },
+             server::DeltaApplier::NotFoundMessage, false,
+             "select count(*) from KH where MC='乙改'", 0},
+            {"a taken ID", 0,
+             [](DeltaBuilder &d) {
+                 d.insert({{"ID", Value(1)}, {"BH", Value("dup")}});
+             },
+             "ID", true, "select count(*) from KH where BH='dup'", 0},
+            {"a new row", 0,
+             [](DeltaBuilder &d) {
+                 d.insert({{"ID", Value(60)}, {"BH", Value("K60")}, {"DQID", Value(2)}});
+             },
+             "", false, "select count(*) from KH where ID=60", 1},
+            {"a change", 0,
+             [&](DeltaBuilder &d) {
+                 d.modify(rs.rows[0], {{"MC", Value("甲改")}});
+             },
+             "", false, "select count(*) from KH where ID=1 and MC='甲改'", 1},
+            {"a delete", 0, [&](DeltaBuilder &d) { d.remove(rs.rows[0]); }, "", false,
+             "select count(*) from KH where ID=1", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto delta = customerDelta(rs).maxErrors(c.maxErrors);
+        c.change(delta);
+        const auto result = m_client->apply(delta.apply());
+        if (*c.error) {
+            ASSERT_EQ(result.refused_size(), 1);
+            EXPECT_THAT(result.refused(0).error(), HasSubstr(c.error));
+            EXPECT_EQ(result.applied_size(), 0);
+        } else {
+            EXPECT_EQ(result.error_count(), 0)
+                    << (result.refused_size() ? result.refused(0).error() : "");
+        }
+        EXPECT_EQ(result.rolled_back(), c.rolledBack);
+        EXPECT_EQ(query(c.check).rows[0][0].toInt(), c.expected);
+        if (std::string(c.what) == "a new row") {
+            ASSERT_EQ(result.applied_size(), 1);
+            EXPECT_EQ(result.applied(0).values().values()[delta.columnIndex("aDQMC")].text(),
+                      "华北");
+        }
+    }
+}
+
+TEST_P(ApplyDeltaTest, AChangeThatWouldTouchSeveralRowsIsRefusedAndChangesNothing)
+{
+    // These three key columns are not declared unique, so two equal rows can exist.
+    for (int i = 0; i < 2; ++i)
+        exec("insert into Sys_GroupFuncRight(CompanyCode,UserGroupNo,FuncNodeNo,ObjectName,"
+             "FuncItems,GrantDate) values('99',1,'0301','mnuA','Y','2026-01-01')");
+    const std::string text = "select * from Sys_GroupFuncRight where CompanyCode='99'";
+    const auto rs = m_client->fetchAll("pTmp", &text);
+    ASSERT_EQ(rs.rows.size(), 2u);
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "delete" : "update");
+        DeltaBuilder delta("pTmp", rs.columns);
+        delta.commandText(text);
+        if (remove)
+            delta.remove(rs.rows[0]);
+        else
+            delta.modify(rs.rows[0], {{"FuncItems", Value("N")}});
+        const auto result = m_client->apply(delta.apply());
+        ASSERT_EQ(result.refused_size(), 1);
+        EXPECT_EQ(result.refused(0).error(), remove ? "Delete would remove 2 records; refused"
+                                                    : "Update would change 2 records; refused");
+        const auto after = query("select FuncItems from Sys_GroupFuncRight where CompanyCode='99'");
+        ASSERT_EQ(after.rows.size(), 2u);
+        for (const auto &row : after.rows)
+            EXPECT_EQ(row[0].toText(), "Y");
     }
 }
 
