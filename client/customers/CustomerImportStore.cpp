@@ -43,25 +43,27 @@ void removeRegions(ImportDataSet &regions)
     regions->applyUpdates(-1);
 }
 
-void addContact(ImportDataSet &contacts, const CustomerImportPlan::Customer &c, int customer)
+// The contact's values are let go once the dataset holds them, as the customers' are.
+void addContact(ImportDataSet &contacts, CustomerImportPlan::Customer &c, int customer)
 {
     contacts->append();
     contacts->fieldByName("id").setValue(Value(std::int64_t(c.contactId)));
     contacts->fieldByName("CustId").setValue(Value(std::int64_t(customer)));
     setValues(*contacts, c.contact);
     contacts->post();
+    c.contact = {};
 }
 
 /// The contacts of the stored customers, in one apply of their own: another provider cannot
 /// join the customers' apply.
-void storeContacts(const CustomerImportPlan &plan, ImportedCustomers &customers)
+void storeContacts(CustomerImportPlan &plan, ImportedCustomers &customers)
 {
     ImportDataSet contacts("pCrm_LinkMan", "select * from Crm_LinkMan where 1=0");
     const QList<int> added = customers.addedIds();
     for (qsizetype i = 0; i < plan.additions.size(); ++i)
         if (plan.additions[i].contactId != 0)
             addContact(contacts, plan.additions[i], added[i]);
-    for (const auto &c : plan.updates)
+    for (auto &c : plan.updates)
         if (c.contactId != 0)
             addContact(contacts, c, c.id);
     contacts.applyAll("联系人");
@@ -77,7 +79,7 @@ QString failureText(const std::exception &failure)
 
 /// Stores the contacts; when they cannot be stored, takes the customers' apply back so that
 /// nothing of the import stays.
-void storeContactsOrUndo(const CustomerImportPlan &plan, ImportedCustomers &customers)
+void storeContactsOrUndo(CustomerImportPlan &plan, ImportedCustomers &customers)
 {
     try {
         storeContacts(plan, customers);

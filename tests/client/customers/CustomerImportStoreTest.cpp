@@ -36,15 +36,7 @@ protected:
     /// Every stored customer as "BH|MC|QC|DQID|XYED|ZT|YXJE|DH", ordered by number.
     QStringList storedCustomers()
     {
-        QStringList out;
-        const auto rows = query("select BH, MC, QC, DQID, XYED, ZT, YXJE, DH from KH order by BH");
-        for (const auto &row : rows.rows) {
-            QStringList cells;
-            for (const Value &v : row)
-                cells << QString::fromStdString(v.toText());
-            out << cells.join('|');
-        }
-        return out;
+        return rowsOf("select BH, MC, QC, DQID, XYED, ZT, YXJE, DH from KH order by BH");
     }
 
     /// Writes the customer list as the main window's export does, every column shown.
@@ -134,16 +126,8 @@ TEST_F(CustomerImportStoreTest, UpdatesAndAdditionsGoInOneApply)
                                CustomerImportOptions::Duplicates::Update, false, 0});
     ASSERT_TRUE(plan.acceptable());
     CustomerImportStore::Apply(plan);
-    const auto rows = query("select ID, BH, MC, QC, DQID, DH, PriceLevel from KH where BH in "
-                            "('001','010') order by BH");
-    ASSERT_EQ(rows.rows.size(), 2u);
-    QStringList got;
-    for (const auto &row : rows.rows) {
-        QStringList cells;
-        for (const Value &v : row)
-            cells << QString::fromStdString(v.toText());
-        got << cells.join('|');
-    }
+    const QStringList got = rowsOf("select ID, BH, MC, QC, DQID, DH, PriceLevel from KH where BH "
+                                   "in ('001','010') order by BH");
     // The update keeps the full name and price level it had; the new customer gets the
     // customer window's defaults and the next free number.
     EXPECT_EQ(got, QStringList({"1|001|甲公司|甲公司全称|2|021-9|",
