@@ -17,12 +17,6 @@ public:
     using Error::Error;
 };
 
-void setValues(ClientDataSet &dataSet, const QHash<QString, Value> &values)
-{
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        dataSet.fieldByName(it.key().toStdString()).setValue(it.value());
-}
-
 void addRegions(ImportDataSet &regions, const QList<CustomerImportPlan::Region> &planned)
 {
     for (const auto &region : planned) {
@@ -49,7 +43,7 @@ void addContact(ImportDataSet &contacts, CustomerImportPlan::Customer &c, int cu
     contacts->append();
     contacts->fieldByName("id").setValue(Value(std::int64_t(c.contactId)));
     contacts->fieldByName("CustId").setValue(Value(std::int64_t(customer)));
-    setValues(*contacts, c.contact);
+    contacts.setValues(c.contact);
     contacts->post();
     c.contact = {};
 }

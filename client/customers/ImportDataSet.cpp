@@ -20,6 +20,12 @@ ImportDataSet::ImportDataSet(const std::string &provider, const std::string &que
     m_dataSet->open();
 }
 
+void ImportDataSet::setValues(const QHash<QString, Value> &values) const
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        m_dataSet->fieldByName(it.key().toStdString()).setValue(it.value());
+}
+
 void ImportDataSet::applyAll(const QString &what)
 {
     m_refusals.clear();

@@ -2,6 +2,7 @@
 
 #include "client/data/ClientDataSet.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -30,6 +31,9 @@ public:
 
     ClientDataSet &operator*() const { return *m_dataSet; }
     ClientDataSet *operator->() const { return m_dataSet.get(); }
+
+    /// Gives the fields of the row in edit the values, by field name.
+    void setValues(const QHash<QString, Value> &values) const;
 
     /// Applies every change with no refusal allowed; throws ImportRefused with the server's
     /// reasons (the caller takes back whatever else the import stored).

@@ -25,12 +25,6 @@ std::string queryFor(const QList<CustomerImportPlan::Customer> &updates)
     return "select * from KH where ID in (" + idList(updates) + ")";
 }
 
-void setValues(ClientDataSet &dataSet, const QHash<QString, Value> &values)
-{
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        dataSet.fieldByName(it.key().toStdString()).setValue(it.value());
-}
-
 int idOf(const ClientDataSet &dataSet)
 {
     return int(dataSet.fieldByName("ID").value().toInt());
@@ -63,7 +57,7 @@ void ImportedCustomers::update(QList<CustomerImportPlan::Customer> &updates)
             previous.values.insert(it.key(),
                                    m_customers->fieldByName(it.key().toStdString()).value());
         m_customers->edit();
-        setValues(*m_customers, c.values);
+        m_customers.setValues(c.values);
         m_customers->post();
         c.values = {};
         m_previous << std::move(previous);
@@ -75,7 +69,7 @@ void ImportedCustomers::add(QList<CustomerImportPlan::Customer> &additions)
     for (auto &c : additions) {
         m_customers->append();
         m_customers->fieldByName("ID").setValue(Value(std::int64_t(c.id)));
-        setValues(*m_customers, c.values);
+        m_customers.setValues(c.values);
         m_customers->post();
         c.values = {};
     }
@@ -103,7 +97,7 @@ void ImportedCustomers::undo()
         if (idOf(*m_customers) != p.id)
             throw Error("找不到导入时更新的客户，无法恢复。");
         m_customers->edit();
-        setValues(*m_customers, p.values);
+        m_customers.setValues(p.values);
         m_customers->post();
     }
     const QList<int> added = addedIds();
