@@ -4,7 +4,9 @@
 // between 导入 and the list of new customers. Each figure is the median of several runs, each
 // run starting from an empty list; the peak memory is the process's resident high-water mark
 // during a run above what it held before, each run in a process of its own (a process that has
-// run once keeps its heap). Every run is checked to store every customer.
+// run once keeps its heap). The same customers are imported a second time from a workbook that
+// also gives each customer a contact (two contact columns), which a second apply stores. Every
+// run is checked to store every customer and, with contacts, every contact.
 // Run: build/release/bench/ko_import_bench [repeats] [customers]
 
 #include "bench/BenchData.h"
@@ -37,9 +39,10 @@ namespace {
 
 const char *const Titles[] = {"编号", "简称", "全称", "所属地区", "联系人",   "电话",     "传真",
                               "地址", "邮编", "网址", "电子邮箱", "信用额度", "非使用中", "备注"};
+const char *const ContactTitles[] = {"联系人:姓名", "联系人:手机"};
 const char *const Regions[] = {"华东", "上海", "江苏", "浦东"};
 
-void writeWorkbook(const std::string &path, int customers)
+void writeWorkbook(const std::string &path, int customers, bool contacts)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -49,6 +52,10 @@ void writeWorkbook(const std::string &path, int customers)
         throw std::runtime_error("the workbook could not be written");
     for (lxw_col_t c = 0; c < std::size(Titles); ++c)
         worksheet_write_string(sheet, 0, c, Titles[c], nullptr);
+    if (contacts)
+        for (lxw_col_t c = 0; c < std::size(ContactTitles); ++c)
+            worksheet_write_string(sheet, 0, lxw_col_t(std::size(Titles)) + c, ContactTitles[c],
+                                   nullptr);
     for (int i = 1; i <= customers; ++i) {
         const std::string n = std::to_string(i);
         const std::string texts[] = {"K" + n,
@@ -68,6 +75,10 @@ void writeWorkbook(const std::string &path, int customers)
         worksheet_write_number(sheet, lxw_row_t(i), c++, 1000.0 + i % 997, nullptr);
         worksheet_write_string(sheet, lxw_row_t(i), c++, i % 10 == 0 ? "√" : "", nullptr);
         worksheet_write_string(sheet, lxw_row_t(i), c++, "备注", nullptr);
+        if (contacts) {
+            worksheet_write_string(sheet, lxw_row_t(i), c++, ("经办人" + n).c_str(), nullptr);
+            worksheet_write_string(sheet, lxw_row_t(i), c++, ("139" + n).c_str(), nullptr);
+        }
     }
     if (workbook_close(workbook) != LXW_NO_ERROR)
         throw std::runtime_error("the workbook could not be written");
@@ -90,9 +101,9 @@ void execute(const std::string &statement)
     Data().NewDataSet("BenchExec", "pTmp", statement)->execute();
 }
 
-long storedCustomers()
+long countOf(const std::string &table)
 {
-    auto count = Data().NewDataSet("BenchCount", "pTmp", "select count(*) from KH");
+    auto count = Data().NewDataSet("BenchCount", "pTmp", "select count(*) from " + table);
     count->open();
     return long(count->field(0).value().toInt());
 }
@@ -103,9 +114,10 @@ struct Run
     double peakMb = 0;
 };
 
-Run importOnce(const QString &path, int customers)
+Run importOnce(const QString &path, int customers, int contacts)
 {
     execute("delete from KH");
+    execute("delete from Crm_LinkMan");
     const long before = statusKb("VmRSS:");
     Run run;
     const auto start = Clock::now();
@@ -116,7 +128,7 @@ Run importOnce(const QString &path, int customers)
     CustomerImportPlan plan = CustomerImportCheck::Run(
             rows, CustomerImportCheck::AutoMapping(rows.first().cells), {}, stored);
     const auto checked = Clock::now();
-    if (!plan.acceptable() || plan.additions.size() != customers)
+    if (!plan.acceptable() || plan.additions.size() != customers || plan.contactCount() != contacts)
         throw std::runtime_error("the generated file did not check clean");
     CustomerImportStore::Apply(std::move(plan));
     const auto applied = Clock::now();
@@ -126,8 +138,8 @@ Run importOnce(const QString &path, int customers)
     run.check = seconds(checked - loaded);
     run.apply = seconds(applied - checked);
     run.total = seconds(applied - start);
-    if (storedCustomers() != customers)
-        throw std::runtime_error("not every customer was stored");
+    if (countOf("KH") != customers || countOf("Crm_LinkMan") != contacts)
+        throw std::runtime_error("not every customer or contact was stored");
     return run;
 }
 
@@ -137,6 +149,7 @@ int runChild(const QStringList &args)
     const int port = args.at(2).toInt();
     const QString file = args.at(3);
     const int customers = args.at(4).toInt();
+    const int contacts = args.at(5).toInt();
     test::TempDir home;
     SetAppHome(QString::fromStdString(home.path()));
     NetCardInfo().CurrentAccountNo = "001";
@@ -144,18 +157,18 @@ int runChild(const QStringList &args)
     data.cn().connect("127.0.0.1", port);
     if (data.ConnectAct(0, "001") != 0)
         throw std::runtime_error("the account set could not be chosen");
-    const Run r = importOnce(file, customers);
+    const Run r = importOnce(file, customers, contacts);
     std::printf("RUN %f %f %f %f %f %f\n", r.read, r.load, r.check, r.apply, r.total, r.peakMb);
     return 0;
 }
 
-Run runInChildProcess(int port, const std::string &file, int customers)
+Run runInChildProcess(int port, const std::string &file, int customers, int contacts)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--run", QString::number(port), QString::fromStdString(file),
-                 QString::number(customers)});
+                 QString::number(customers), QString::number(contacts)});
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         throw std::runtime_error("a run failed");
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
@@ -165,19 +178,15 @@ Run runInChildProcess(int port, const std::string &file, int customers)
             f[4].toDouble(), f[5].toDouble(), f[6].toDouble()};
 }
 
-int runParent(int repeats, int customers)
+void measure(int port, const std::string &file, int repeats, int customers, bool contacts)
 {
-    test::TempDir serverDir;
-    BenchData::makeServerFolder(serverDir.path(), 0);
-    test::ServerProcess server(serverDir.path());
-    test::TempDir work;
-    const std::string file = work.path() + "customers.xlsx";
-    writeWorkbook(file, customers);
-    std::printf("%d customers, %d columns, workbook of %.1f MB\n", customers,
-                int(std::size(Titles)), double(QFileInfo(file.c_str()).size()) / 1e6);
+    std::printf("%d customers%s, %d columns, workbook of %.1f MB\n", customers,
+                contacts ? " with a contact each" : "",
+                int(std::size(Titles) + (contacts ? std::size(ContactTitles) : 0)),
+                double(QFileInfo(file.c_str()).size()) / 1e6);
     std::vector<double> read, load, check, apply, total, peak;
     for (int i = 0; i < repeats; ++i) {
-        const Run r = runInChildProcess(server.port(), file, customers);
+        const Run r = runInChildProcess(port, file, customers, contacts ? customers : 0);
         read.push_back(r.read);
         load.push_back(r.load);
         check.push_back(r.check);
@@ -188,10 +197,25 @@ int runParent(int repeats, int customers)
     std::printf("  read the workbook:           %s\n", summary(read, "s", 3).c_str());
     std::printf("  read stored customers:       %s\n", summary(load, "s", 3).c_str());
     std::printf("  check every row:             %s\n", summary(check, "s", 3).c_str());
-    std::printf("  store (one apply):           %s\n", summary(apply, "s", 3).c_str());
+    std::printf("  %-29s%s\n", contacts ? "store (two applies):" : "store (one apply):",
+                summary(apply, "s", 3).c_str());
     std::printf("  whole import:                %s\n", summary(total, "s", 3).c_str());
     std::printf("  peak memory above the start: %s\n", summary(peak, "MB", 1).c_str());
-    std::printf("  check: %d customers stored in every run\n", customers);
+    std::printf("  check: %d customers%s stored in every run\n", customers,
+                contacts ? " and their contacts" : "");
+}
+
+int runParent(int repeats, int customers)
+{
+    test::TempDir serverDir;
+    BenchData::makeServerFolder(serverDir.path(), 0);
+    test::ServerProcess server(serverDir.path());
+    test::TempDir work;
+    for (const bool contacts : {false, true}) {
+        const std::string file = work.path() + (contacts ? "contacts.xlsx" : "customers.xlsx");
+        writeWorkbook(file, customers, contacts);
+        measure(server.port(), file, repeats, customers, contacts);
+    }
     return 0;
 }
 
@@ -202,7 +226,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     try {
-        if (args.size() == 5 && args[1] == "--run")
+        if (args.size() == 6 && args[1] == "--run")
             return runChild(args);
         const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
         const int customers = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;

@@ -45,6 +45,13 @@ std::optional<Value> converted(const Fields::Field &field, const QString &text, 
     }
     if (text.isEmpty())
         return Value();
+    if (isDateType(field.type)) {
+        std::string date;
+        if (normaliseDateText(text.toStdString(), date))
+            return Value(DateTime{date});
+        fault = QString("【%1】“%2”不是日期").arg(field.caption, text);
+        return std::nullopt;
+    }
     if (isNumericType(field.type)) {
         // Amounts come back as the list shows them: with thousands separators.
         QString digits = text;
@@ -92,26 +99,20 @@ public:
             m_regions[folded(r.name)] << r.id;
             m_nextRegion = std::max(m_nextRegion, r.id + 1);
         }
+        for (const auto &l : stored.levels)
+            m_levels[folded(l.name)] << l.id;
+        for (const auto &c : stored.contacts) {
+            m_contactNames.insert({c.customer, folded(c.name)});
+            m_nextContact = std::max(m_nextContact, c.id + 1);
+        }
     }
 
     void check(const ImportRow &row)
     {
-        QHash<QString, Value> values;
+        Cells cells;
         QStringList faults;
-        QString regionName;
-        for (int c = 0; c < m_mapping.size(); ++c) {
-            if (m_mapping[c] < 0)
-                continue;
-            const Fields::Field &field = Fields::All()[m_mapping[c]];
-            const QString text = c < row.cells.size() ? row.cells[c].trimmed() : QString();
-            if (field.name == Fields::RegionField)
-                regionName = text;
-            QString fault;
-            if (const auto value = converted(field, text, fault))
-                values.insert(field.name, *value);
-            else
-                faults << fault;
-        }
+        readCells(row, cells, faults);
+        QHash<QString, Value> &values = cells.values;
         const QString key = textOf(values, m_keyField);
         const QString shortName = textOf(values, "MC");
         if (key.isEmpty()) {
@@ -134,25 +135,78 @@ public:
         requireFilled(values, adding, faults);
         checkShortNameFree(shortName, id, faults);
         std::optional<int> region;
-        if (!regionName.isEmpty())
-            region = regionOf(regionName, faults);
+        if (!cells.regionName.isEmpty())
+            region = regionOf(cells.regionName, faults);
+        std::optional<int> level;
+        if (!cells.levelName.isEmpty())
+            level = levelOf(cells.levelName, faults);
         if (!faults.isEmpty()) {
             m_plan.refusals << CustomerImportPlan::Refusal{row.line, faults.join("；")};
             return;
         }
         values.remove(Fields::RegionField);
         if (region)
-            values.insert("DQID", Value(std::int64_t(resolvedRegion(*region, regionName))));
+            values.insert("DQID", Value(std::int64_t(resolvedRegion(*region, cells.regionName))));
+        // An empty level column takes the level away, as an empty text column empties its field.
+        if (values.remove(Fields::LevelField) > 0)
+            values.insert("LevelID", level ? Value(std::int64_t(*level)) : Value());
         if (adding)
             addDefaults(values);
-        CustomerImportPlan::Customer customer{row.line, adding ? m_nextCustomer++ : id,
-                                              std::move(values)};
+        CustomerImportPlan::Customer customer{
+                row.line, adding ? m_nextCustomer++ : id, std::move(values), 0, {}};
+        planContact(customer, cells, adding);
         (adding ? m_plan.additions : m_plan.updates) << std::move(customer);
     }
 
     CustomerImportPlan take() { return std::move(m_plan); }
 
 private:
+    /// One row's cells as values of their fields.
+    struct Cells
+    {
+        QHash<QString, Value> values;
+        QHash<QString, Value> contact;
+        bool anyContactValue = false;
+        QString regionName;
+        QString levelName;
+    };
+
+    void readCells(const ImportRow &row, Cells &cells, QStringList &faults) const
+    {
+        for (int c = 0; c < m_mapping.size(); ++c) {
+            if (m_mapping[c] < 0)
+                continue;
+            const Fields::Field &field = Fields::All()[m_mapping[c]];
+            const QString text = c < row.cells.size() ? row.cells[c].trimmed() : QString();
+            if (field.name == Fields::RegionField)
+                cells.regionName = text;
+            else if (field.name == Fields::LevelField)
+                cells.levelName = text;
+            const bool contact = field.target == Fields::Target::Contact;
+            cells.anyContactValue = cells.anyContactValue || (contact && !text.isEmpty());
+            QString fault;
+            if (const auto value = converted(field, text, fault))
+                (contact ? cells.contact : cells.values).insert(field.name, *value);
+            else
+                faults << fault;
+        }
+    }
+
+    /// A row with any contact value makes a contact of the customer. A customer updated keeps
+    /// the contacts it has: the row's contact is added only when none of them has its name.
+    void planContact(CustomerImportPlan::Customer &customer, Cells &cells, bool adding)
+    {
+        if (!cells.anyContactValue)
+            return;
+        const QString name = folded(textOf(cells.contact, "ContactName"));
+        if (!adding && m_contactNames.contains({customer.id, name})) {
+            m_plan.keptContactLines << customer.line;
+            return;
+        }
+        customer.contactId = m_nextContact++;
+        customer.contact = std::move(cells.contact);
+    }
+
     void validateMapping() const
     {
         QSet<int> seen;
@@ -227,6 +281,17 @@ private:
         return std::nullopt;
     }
 
+    /// The stored discount level of that name; levels are never made by an import.
+    std::optional<int> levelOf(const QString &name, QStringList &faults) const
+    {
+        const QList<int> ids = m_levels.value(folded(name));
+        if (ids.size() == 1)
+            return ids.first();
+        faults << (ids.isEmpty() ? QString("折扣等级“%1”不存在").arg(name)
+                                 : QString("有多个名为“%1”的折扣等级，无法确定是哪一个").arg(name));
+        return std::nullopt;
+    }
+
     int resolvedRegion(int region, const QString &name)
     {
         if (region != 0)
@@ -257,11 +322,14 @@ private:
     QHash<QString, QList<int>> m_byKey;
     QHash<QString, QList<CustomerImportStored::Customer>> m_byShortName;
     QHash<QString, QList<int>> m_regions;
+    QHash<QString, QList<int>> m_levels;
+    QSet<std::pair<int, QString>> m_contactNames;
     QHash<QString, int> m_newRegions;
     QHash<QString, int> m_keysInFile;
     QHash<QString, int> m_shortNamesInFile;
     int m_nextCustomer = 1;
     int m_nextRegion = 1;
+    int m_nextContact = 1;
     CustomerImportPlan m_plan;
 };
 

@@ -6,9 +6,10 @@ namespace ko::client {
 
 namespace {
 
-// Columns the customer window does not write from a text: the record number, the region's
-// number (the region comes by name), the member level (a look-up), the counters and the
-// amount the bills keep.
+using Fields = CustomerImportFields;
+
+// Columns the customer window does not write from a text: the record number, the region's and
+// the level's numbers (both come by name), the counters and the amount the bills keep.
 bool importable(const schema::ColumnDef &column)
 {
     for (const char *skipped : {"ID", "DQID", "LevelID", "ITMP", "TypeID", "QMJE"})
@@ -17,22 +18,63 @@ bool importable(const schema::ColumnDef &column)
     return !column.caption.empty();
 }
 
-QList<CustomerImportFields::Field> build()
+/// A field whose text names a row of another table, as wide as that table's name column.
+Fields::Field lookUpField(const char *name, const schema::ColumnDef &captioned,
+                          const schema::ColumnDef &named)
+{
+    return {name, QString::fromStdString(captioned.caption), FieldType::Text, named.size};
+}
+
+void addCustomerFields(QList<Fields::Field> &fields)
 {
     const schema::SchemaCatalog &catalog = schema::SchemaCatalog::instance();
     const schema::TableDef &kh = *catalog.table("KH");
-    const schema::ColumnDef &region = *catalog.provider("pKh")->readOnlyColumn("aDQMC");
-    QList<CustomerImportFields::Field> fields;
     for (const schema::ColumnDef &column : kh.columns) {
         if (schema::sameName(column.name, "DQID"))
-            fields << CustomerImportFields::Field{
-                    CustomerImportFields::RegionField, QString::fromStdString(region.caption),
-                    FieldType::Text, catalog.table("DQ")->column("MC")->size};
+            fields << lookUpField(Fields::RegionField,
+                                  *catalog.provider("pKh")->readOnlyColumn("aDQMC"),
+                                  *catalog.table("DQ")->column("MC"));
+        else if (schema::sameName(column.name, "LevelID"))
+            fields << lookUpField(Fields::LevelField, column,
+                                  *catalog.table("VIPLevel")->column("LevelName"));
         else if (importable(column))
-            fields << CustomerImportFields::Field{QString::fromStdString(column.name),
-                                                  QString::fromStdString(column.caption),
-                                                  column.type, column.size};
+            fields << Fields::Field{QString::fromStdString(column.name),
+                                    QString::fromStdString(column.caption), column.type,
+                                    column.size};
     }
+}
+
+// Labelled as the contact window and the contacts tab label them; the two the window does not
+// show by the columns' meaning.
+void addContactFields(QList<Fields::Field> &fields)
+{
+    static const struct
+    {
+        const char *name;
+        const char *caption;
+    } contactFields[] = {
+            {"ContactName", "姓名"}, {"MainContact", "主联系人"},
+            {"Department", "部门"},  {"Birthday", "生日"},
+            {"Mobile", "手机"},      {"Tel", "电话"},
+            {"Email", "电子邮件"},   {"Fax", "传真"},
+            {"HomeTel", "腾讯QQ"},   {"PostCode", "邮编"},
+            {"sPosition", "职务"},   {"Address", "地址"},
+            {"introduce", "备注"},
+    };
+    const schema::TableDef &contacts = *schema::SchemaCatalog::instance().table("Crm_LinkMan");
+    for (const auto &f : contactFields) {
+        const schema::ColumnDef &column = *contacts.column(f.name);
+        fields << Fields::Field{QString::fromStdString(column.name),
+                                QString(Fields::ContactPrefix) + f.caption, column.type,
+                                column.size, Fields::Target::Contact};
+    }
+}
+
+QList<Fields::Field> build()
+{
+    QList<Fields::Field> fields;
+    addCustomerFields(fields);
+    addContactFields(fields);
     return fields;
 }
 
@@ -59,10 +101,14 @@ int CustomerImportFields::Match(const QString &title)
     if (wanted.isEmpty())
         return -1;
     const QList<Field> &fields = All();
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].caption.compare(wanted, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < fields.size(); ++i) {
+        const bool contact = fields[i].target == Target::Contact;
+        if (fields[i].caption.compare(wanted, contact ? Qt::CaseSensitive : Qt::CaseInsensitive)
+            == 0)
             return i;
-    return IndexOf(wanted);
+    }
+    const int named = IndexOf(wanted);
+    return named >= 0 && fields[named].target == Target::Customer ? named : -1;
 }
 
 } // namespace ko::client

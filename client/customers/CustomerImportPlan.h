@@ -34,12 +34,15 @@ struct CustomerImportPlan
         QString reason;
     };
     /// A customer row to store: the customer's ID (new or stored) and the values of the
-    /// customer columns the row gives.
+    /// customer columns the row gives; with the row's contact when it gives one.
     struct Customer
     {
         int line = 0;
         int id = 0;
         QHash<QString, Value> values;
+        /// The new contact's ID, 0 when the row makes no contact.
+        int contactId = 0;
+        QHash<QString, Value> contact;
     };
     struct Region
     {
@@ -51,10 +54,20 @@ struct CustomerImportPlan
     QList<Customer> additions;
     QList<Customer> updates;
     QList<int> skippedLines;
+    /// Customers to update whose row's contact is stored with them already (by its name).
+    QList<int> keptContactLines;
     QList<Region> newRegions;
     QList<Refusal> refusals;
 
     bool acceptable() const { return refusals.isEmpty(); }
+    int contactCount() const
+    {
+        int count = 0;
+        for (const QList<Customer> *customers : {&additions, &updates})
+            for (const Customer &c : *customers)
+                count += c.contactId != 0 ? 1 : 0;
+        return count;
+    }
 };
 
 /// The customers and regions stored when the file is checked, as far as the checks need them.
@@ -66,13 +79,23 @@ struct CustomerImportStored
         QString number;
         QString shortName;
     };
-    struct Region
+    /// A region or a discount level.
+    struct Named
     {
         int id = 0;
         QString name;
     };
+    using Region = Named;
+    struct Contact
+    {
+        int id = 0;
+        int customer = 0;
+        QString name;
+    };
     QList<Customer> customers;
     QList<Region> regions;
+    QList<Named> levels;
+    QList<Contact> contacts;
 };
 
 } // namespace ko::client

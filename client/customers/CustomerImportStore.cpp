@@ -1,56 +1,21 @@
 #include "client/customers/CustomerImportStore.h"
 
-#include "client/session/Dm.h"
+#include "client/customers/ImportDataSet.h"
+#include "client/customers/ImportedCustomers.h"
 
-#include <QHash>
-#include <QStringList>
+#include <optional>
 
 namespace ko::client {
 
 namespace {
 
-constexpr qsizetype MaxListedUpdates = 500;
-
-/// A dataset of the import's own whose refused rows are collected instead of shown one by one:
-/// the import reports them together.
-class ImportDataSet
+/// The import could not be taken back whole: what was stored stays, the regions made with it
+/// included, and the message says so.
+class KeptAfterFailure : public Error
 {
 public:
-    ImportDataSet(const std::string &provider, const std::string &query)
-        : m_dataSet(Data().NewDataSet("Import" + provider, provider, query))
-    {
-        m_dataSet->setPacketRecords(ClientDataSet::AllRecords);
-        m_dataSet->events().onReconcileError = [this](ClientDataSet &, const ReconcileError &e) {
-            m_refusals << QString::fromStdString(e.message);
-            return ReconcileAction::Skip;
-        };
-        m_dataSet->open();
-    }
-
-    ClientDataSet &operator*() const { return *m_dataSet; }
-    ClientDataSet *operator->() const { return m_dataSet.get(); }
-
-    /// Applies every change with no refusal allowed; throws with the server's reasons.
-    void applyAll(const QString &what)
-    {
-        if (m_dataSet->applyUpdates(0) == 0)
-            return;
-        m_refusals.removeDuplicates();
-        throw Error(QString("服务器拒绝保存%1，没有导入任何数据：\n%2")
-                            .arg(what, m_refusals.mid(0, 10).join('\n'))
-                            .toStdString());
-    }
-
-private:
-    std::unique_ptr<ClientDataSet> m_dataSet;
-    QStringList m_refusals;
+    using Error::Error;
 };
-
-void setValues(ClientDataSet &dataSet, const QHash<QString, Value> &values)
-{
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        dataSet.fieldByName(it.key().toStdString()).setValue(it.value());
-}
 
 void addRegions(ImportDataSet &regions, const QList<CustomerImportPlan::Region> &planned)
 {
@@ -72,47 +37,68 @@ void removeRegions(ImportDataSet &regions)
     regions->applyUpdates(-1);
 }
 
-std::string idList(const QList<CustomerImportPlan::Customer> &customers)
+// The contact's values are let go once the dataset holds them, as the customers' are.
+void addContact(ImportDataSet &contacts, CustomerImportPlan::Customer &c, int customer)
 {
-    std::string ids;
-    for (const auto &c : customers)
-        ids += (ids.empty() ? "" : ",") + std::to_string(c.id);
-    return ids;
+    contacts->append();
+    contacts->fieldByName("id").setValue(Value(std::int64_t(c.contactId)));
+    contacts->fieldByName("CustId").setValue(Value(std::int64_t(customer)));
+    contacts.setValues(c.contact);
+    contacts->post();
+    c.contact = {};
 }
 
-void storeCustomers(CustomerImportPlan &plan)
+/// The contacts of the stored customers, in one apply of their own: another provider cannot
+/// join the customers' apply.
+void storeContacts(CustomerImportPlan &plan, ImportedCustomers &customers)
 {
-    // Only the customers to update are read (all of them when they are many, rather than a
-    // query text of a hundred thousand numbers); new ones need no stored row.
-    ImportDataSet customers("pKh", plan.updates.isEmpty() ? "select * from KH where 1=0"
-                                   : plan.updates.size() > MaxListedUpdates
-                                           ? "select * from KH"
-                                           : "select * from KH where ID in (" + idList(plan.updates)
-                                                     + ")");
-    QHash<std::int64_t, int> rowOf;
-    int recNo = 0;
-    for (customers->first(); !customers->eof(); customers->next())
-        rowOf.insert(customers->fieldByName("ID").value().toInt(), ++recNo);
-    for (auto &c : plan.updates) {
-        const int at = rowOf.value(c.id);
-        if (at == 0)
-            throw Error(QString("第%1行要更新的客户已被删除，没有导入任何数据。")
-                                .arg(c.line)
-                                .toStdString());
-        customers->setRecNo(at);
-        customers->edit();
-        setValues(*customers, c.values);
-        customers->post();
-        c.values = {};
+    ImportDataSet contacts("pCrm_LinkMan", "select * from Crm_LinkMan where 1=0");
+    const QList<int> added = customers.addedIds();
+    for (qsizetype i = 0; i < plan.additions.size(); ++i)
+        if (plan.additions[i].contactId != 0)
+            addContact(contacts, plan.additions[i], added[i]);
+    for (auto &c : plan.updates)
+        if (c.contactId != 0)
+            addContact(contacts, c, c.id);
+    contacts.applyAll("联系人");
+}
+
+/// What went wrong, without claiming that nothing was stored.
+QString failureText(const std::exception &failure)
+{
+    if (const auto *refused = dynamic_cast<const ImportRefused *>(&failure))
+        return refused->refusal();
+    return QString::fromStdString(failure.what());
+}
+
+/// Stores the contacts; when they cannot be stored, takes the customers' apply back so that
+/// nothing of the import stays.
+void storeContactsOrUndo(CustomerImportPlan &plan, ImportedCustomers &customers)
+{
+    try {
+        storeContacts(plan, customers);
+    } catch (const std::exception &failure) {
+        try {
+            customers.undo();
+        } catch (const std::exception &undoFailure) {
+            throw KeptAfterFailure(
+                    QString("%1\n撤销已保存的客户也失败了，这次导入的客户（及增加的地区）仍在"
+                            "数据库中，请检查后再处理：\n%2")
+                            .arg(failureText(failure), failureText(undoFailure))
+                            .toStdString());
+        }
+        throw;
     }
-    for (auto &c : plan.additions) {
-        customers->append();
-        customers->fieldByName("ID").setValue(Value(std::int64_t(c.id)));
-        setValues(*customers, c.values);
-        customers->post();
-        c.values = {};
-    }
-    customers.applyAll("客户");
+}
+
+QList<CustomerImportStored::Named> namedRows(const std::string &query)
+{
+    QList<CustomerImportStored::Named> named;
+    ImportDataSet rows("pTmp", query);
+    for (ClientDataSet::Scan scan(*rows); scan.next();)
+        named << CustomerImportStored::Named{int(rows->field(0).value().toInt()),
+                                             QString::fromStdString(rows->field(1).asString())};
+    return named;
 }
 
 } // namespace
@@ -126,30 +112,36 @@ CustomerImportStored CustomerImportStore::Load()
                 int(customers->field(0).value().toInt()),
                 QString::fromStdString(customers->field(1).asString()),
                 QString::fromStdString(customers->field(2).asString())};
-    ImportDataSet regions("pTmp", "select ID, MC from DQ");
-    for (ClientDataSet::Scan scan(*regions); scan.next();)
-        stored.regions << CustomerImportStored::Region{
-                int(regions->field(0).value().toInt()),
-                QString::fromStdString(regions->field(1).asString())};
+    stored.regions = namedRows("select ID, MC from DQ");
+    stored.levels = namedRows("select ID, LevelName from VIPLevel");
+    ImportDataSet contacts("pTmp", "select id, CustId, ContactName from Crm_LinkMan");
+    for (ClientDataSet::Scan scan(*contacts); scan.next();)
+        stored.contacts << CustomerImportStored::Contact{
+                int(contacts->field(0).value().toInt()), int(contacts->field(1).value().toInt()),
+                QString::fromStdString(contacts->field(2).asString())};
     return stored;
 }
 
 void CustomerImportStore::Apply(CustomerImportPlan plan)
 {
-    if (plan.newRegions.isEmpty()) {
-        storeCustomers(plan);
-        return;
+    std::optional<ImportDataSet> regions;
+    if (!plan.newRegions.isEmpty()) {
+        regions.emplace("pDq", "select * from DQ where 1=0");
+        addRegions(*regions, plan.newRegions);
+        regions->applyAll("地区");
     }
-    ImportDataSet regions("pDq", "select * from DQ where 1=0");
-    addRegions(regions, plan.newRegions);
-    regions.applyAll("地区");
     try {
-        storeCustomers(plan);
+        ImportedCustomers customers(plan);
+        if (plan.contactCount() > 0)
+            storeContactsOrUndo(plan, customers);
+    } catch (const KeptAfterFailure &) {
+        throw;
     } catch (...) {
         try {
-            removeRegions(regions);
+            if (regions)
+                removeRegions(*regions);
         } catch (const Error &) {
-            // The server is gone as well: the customers' error is the one to report.
+            // The server is gone as well: the import's own error is the one to report.
         }
         throw;
     }

@@ -188,6 +188,9 @@ void TfrmCustomImport::fillPreview()
         field->setObjectName(QString("cbField%1").arg(c));
         field->setCurrentIndex(mapping[c] + 1);
         m_preview->setCellWidget(0, c, field);
+        // Wide enough for the longest choice, the contacts' labelled ones included.
+        m_preview->setColumnWidth(c,
+                                  std::max(m_preview->columnWidth(c), field->sizeHint().width()));
     }
     for (int r = 1; r <= shown; ++r) {
         verticalLabels << QString::number(m_rows[r].line);
@@ -226,6 +229,11 @@ QString TfrmCustomImport::ReportText(const CustomerImportPlan &plan)
                            .arg(plan.updates.size())
                            .arg(plan.skippedLines.size())
                            .arg(plan.newRegions.size());
+    if (plan.contactCount() > 0 || !plan.keptContactLines.isEmpty())
+        text += QString("增加联系人%1个。").arg(plan.contactCount());
+    if (!plan.keptContactLines.isEmpty())
+        text += QString("%1个要更新的客户已有同名的联系人，不再增加。")
+                        .arg(plan.keptContactLines.size());
     if (plan.acceptable())
         return text;
     text += QString("\n有%1行不能导入，修改文件后再导入：").arg(plan.refusals.size());

@@ -17,9 +17,9 @@ class QTableWidget;
 namespace ko::client {
 
 /// Imports customers from a spreadsheet or text file: shows the file's first rows, maps its
-/// columns onto the customer fields (by their titles, changeable), checks every row and
-/// reports the refused ones, and stores the rest in one go. Closes with OK once something was
-/// stored.
+/// columns onto the customer fields and those of a contact of each customer (by their titles,
+/// changeable), checks every row and reports the refused ones, and stores the rest in one go.
+/// Closes with OK once something was stored.
 class TfrmCustomImport : public QDialog
 {
     Q_OBJECT

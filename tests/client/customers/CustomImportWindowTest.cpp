@@ -139,6 +139,39 @@ TEST_F(CustomImportWindowTest, AFileWithFaultsIsReportedAndNothingIsStored)
     EXPECT_TRUE(m_messages->shown().back().text.contains("有3行不能导入"));
 }
 
+TEST_F(CustomImportWindowTest, ContactColumnsAreOfferedUnderTheirOwnLabels)
+{
+    openWindow();
+    offerFile("contacts.csv", QString("编号,简称,所属地区,联系人,姓名,联系人:手机\r\n"
+                                      "040,新客户,华南,周八,吴九,137\r\n")
+                                      .toUtf8());
+    m_messages->answer(MessageAnswer::Yes);
+    runImport([&](QDialog &form) {
+        form.findChild<QPushButton *>("btnOpen")->click();
+        // 联系人 is the customer's own; the contact's fields carry their label.
+        EXPECT_EQ(form.findChild<QComboBox *>("cbField3")->currentText(), "联系人");
+        EXPECT_EQ(form.findChild<QComboBox *>("cbField5")->currentText(), "联系人:手机");
+        auto *name = form.findChild<QComboBox *>("cbField4");
+        EXPECT_EQ(name->currentIndex(), 0);
+        // Each choice, the longer labels included, shows whole.
+        auto *preview = form.findChild<QTableWidget *>("grdPreview");
+        for (int c = 0; c < preview->columnCount(); ++c)
+            EXPECT_GE(preview->columnWidth(c), preview->cellWidget(0, c)->sizeHint().width());
+        name->setCurrentText("联系人:姓名");
+        ASSERT_EQ(name->currentText(), "联系人:姓名");
+        form.findChild<QPushButton *>("btnImport")->click();
+    });
+    EXPECT_EQ(m_forms->cancelled(), 0);
+    EXPECT_EQ(query("select LXR from KH where BH='040'").rows.at(0)[0].toText(), "周八");
+    const auto contacts = query("select a.ContactName, a.Mobile from Crm_LinkMan a inner join KH k "
+                                "on a.CustId=k.ID where k.BH='040'");
+    ASSERT_EQ(contacts.rows.size(), 1u);
+    EXPECT_EQ(contacts.rows[0][0].toText(), "吴九");
+    EXPECT_EQ(contacts.rows[0][1].toText(), "137");
+    ASSERT_FALSE(m_messages->shown().empty());
+    EXPECT_TRUE(m_messages->shown().back().text.contains("增加联系人1个"));
+}
+
 TEST_F(CustomImportWindowTest, CancellingHalfwayStoresNothing)
 {
     openWindow();

@@ -24,6 +24,8 @@ CustomerImportStored stored()
     s.customers
             = {{1, "001", "甲公司"}, {2, "002", "乙公司"}, {7, "005", "戊一"}, {8, "005", "戊二"}};
     s.regions = {{1, "华东"}, {2, "上海"}, {5, "重名"}, {6, "重名"}};
+    s.levels = {{1, "Gold"}, {3, "银卡"}, {4, "两个"}, {5, "两个"}};
+    s.contacts = {{12, 1, "张三"}, {4, 2, "李四"}};
     return s;
 }
 
@@ -200,6 +202,126 @@ TEST(CustomerImportCheckTest, RefusesAMappingThatCannotServe)
     // Keyed by short name, a file without numbers serves for updates.
     noKey[1] = CustomerImportFields::IndexOf("MC");
     EXPECT_NO_THROW(CustomerImportCheck::Run(rows, noKey, {Key::ShortName}, stored()));
+}
+
+TEST(CustomerImportCheckTest, TheDiscountLevelIsLookedUpByItsName)
+{
+    struct Case
+    {
+        Duplicates mode;
+        QString level;
+        QString outcome; // "LevelID <id>", "no level", or a fragment of the refusal
+    };
+    const Case cases[] = {
+            {Duplicates::Skip, "银卡", "LevelID 3"},
+            {Duplicates::Skip, " GOLD ", "LevelID 1"}, // compared as the database compares
+            {Duplicates::Skip, "", "no level"},
+            {Duplicates::Update, "", "no level"}, // an update takes the level away
+            {Duplicates::Skip, "铜卡", "第2行：折扣等级“铜卡”不存在"},
+            {Duplicates::Skip, "两个", "有多个名为“两个”的折扣等级"},
+            {Duplicates::Update, "银卡", "LevelID 3"},
+    };
+    for (const Case &c : cases) {
+        const bool update = c.mode == Duplicates::Update;
+        const ImportRows rows{{1, {"编号", "简称", "所属地区", "折扣等级"}},
+                              {2, {update ? "002" : "900", "新名", "华东", c.level}}};
+        const CustomerImportPlan plan = CustomerImportCheck::Run(
+                rows, CustomerImportCheck::AutoMapping(rows.first().cells),
+                {Key::Number, c.mode, false, 0}, stored());
+        QString outcome;
+        if (!plan.refusals.isEmpty())
+            outcome = QString("第%1行：%2")
+                              .arg(plan.refusals.first().line)
+                              .arg(plan.refusals.first().reason);
+        const auto &planned = update ? plan.updates : plan.additions;
+        if (!planned.isEmpty()) {
+            const auto &values = planned.first().values;
+            EXPECT_TRUE(values.contains("LevelID")) << "a mapped level column is written";
+            EXPECT_FALSE(values.contains(CustomerImportFields::LevelField));
+            const Value level = values.value("LevelID");
+            outcome = level.isNull() ? "no level"
+                                     : "LevelID " + QString::fromStdString(level.toText());
+        }
+        EXPECT_TRUE(outcome.contains(c.outcome))
+                << c.level.toStdString() << ": " << outcome.toStdString();
+    }
+}
+
+TEST(CustomerImportCheckTest, ContactFieldsMapOnlyByTheirOwnLabels)
+{
+    const QStringList titles{"联系人", "电话",   "联系人:电话", "联系人:姓名",
+                             "手机",   "Mobile", "联系人:生日", " 联系人:主联系人 "};
+    QStringList mapped;
+    for (const int field : CustomerImportCheck::AutoMapping(titles)) {
+        if (field < 0)
+            mapped << "-";
+        else
+            mapped << (CustomerImportFields::All()[field].target
+                                       == CustomerImportFields::Target::Contact
+                               ? "contact "
+                               : "")
+                              + CustomerImportFields::All()[field].name;
+    }
+    EXPECT_EQ(mapped, QStringList({"LXR", "DH", "contact Tel", "contact ContactName", "-", "-",
+                                   "contact Birthday", "contact MainContact"}));
+}
+
+TEST(CustomerImportCheckTest, ContactValuesAreCheckedWithTheirCustomerRow)
+{
+    const ImportRows rows{
+            {1,
+             {"编号", "简称", "所属地区", "联系人:姓名", "联系人:生日", "联系人:主联系人",
+              "联系人:传真"}},
+            {2, {"101", "新甲", "华东", "赵一", "1980-5-1", "√", "021-1"}},
+            {3, {"102", "新乙", "华东", "", "", "", ""}},
+            {4, {"103", "新丙", "华东", "钱二", "五月", "", ""}},
+            {5, {"104", "新丁", "华东", "孙三", "", "也许", ""}},
+            {6, {"105", "新戊", "华东", "", "", "", "123456789012345678901"}},
+            {7, {"106", "新己", "华东", "", "", "", "021-2"}},
+    };
+    const CustomerImportPlan plan = CustomerImportCheck::Run(
+            rows, CustomerImportCheck::AutoMapping(rows.first().cells), {}, stored());
+    struct Refused
+    {
+        int line;
+        QString fragment;
+    };
+    const QList<Refused> expected{{4, "【联系人:生日】“五月”不是日期"},
+                                  {5, "【联系人:主联系人】“也许”不是是否值"},
+                                  {6, "【联系人:传真】超过20个字符"}};
+    ASSERT_EQ(plan.refusals.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(plan.refusals[i].line, expected[i].line);
+        EXPECT_TRUE(plan.refusals[i].reason.contains(expected[i].fragment))
+                << plan.refusals[i].reason.toStdString();
+    }
+    ASSERT_EQ(plan.additions.size(), 3);
+    const auto &first = plan.additions[0];
+    EXPECT_EQ(first.contactId, 13) << "after the largest stored contact ID";
+    EXPECT_EQ(first.contact.value("ContactName"), Value("赵一"));
+    EXPECT_EQ(first.contact.value("Birthday"), Value(DateTime{"1980-05-01 00:00:00"}));
+    EXPECT_EQ(first.contact.value("MainContact"), Value(true));
+    EXPECT_FALSE(first.values.contains("ContactName")) << "contact values stay off the customer";
+    EXPECT_EQ(plan.additions[1].contactId, 0) << "a row without contact values makes no contact";
+    EXPECT_TRUE(plan.additions[1].contact.isEmpty());
+    EXPECT_EQ(plan.additions[2].contactId, 14) << "any one contact value makes a contact";
+    EXPECT_EQ(plan.contactCount(), 2);
+}
+
+TEST(CustomerImportCheckTest, AnUpdatedCustomerGetsTheContactOnlyWhenItHasNoneOfThatName)
+{
+    const ImportRows rows{{1, {"编号", "联系人:姓名", "联系人:手机"}},
+                          {2, {"001", " 张三 ", "139"}},
+                          {3, {"002", "张三", "138"}}};
+    const CustomerImportPlan plan
+            = CustomerImportCheck::Run(rows, CustomerImportCheck::AutoMapping(rows.first().cells),
+                                       {Key::Number, Duplicates::Update, false, 0}, stored());
+    ASSERT_TRUE(plan.acceptable());
+    ASSERT_EQ(plan.updates.size(), 2);
+    EXPECT_EQ(plan.updates[0].contactId, 0) << "customer 1 has 张三 already";
+    EXPECT_EQ(plan.keptContactLines, QList<int>({2}));
+    EXPECT_EQ(plan.updates[1].contactId, 13) << "customer 2 has only 李四";
+    EXPECT_EQ(plan.updates[1].contact.value("Mobile"), Value("138"));
 }
 
 } // namespace
