@@ -145,8 +145,12 @@ std::optional<SingleRowOutcome> Database::runSingleRow(const std::string &table,
                                                        const EngineQuery &statement,
                                                        const std::vector<EngineQuery> &queries)
 {
-    if (!m_engine->runsSingleRowFaster(table, keyColumns))
-        return std::nullopt;
+    try {
+        if (!m_engine->runsSingleRowFaster(table, keyColumns))
+            return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt; // the usual way reports whatever is wrong
+    }
     SingleRowOutcome outcome;
     EngineQuery admitted{{}, statement.params};
     try {

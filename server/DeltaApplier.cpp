@@ -90,11 +90,18 @@ std::optional<wire::ApplyResult> DeltaApplier::applySingleRow(const wire::Apply 
     }
     if (!outcome)
         return std::nullopt;
+    return singleRowResult(request, reads, *outcome);
+}
+
+wire::ApplyResult DeltaApplier::singleRowResult(const wire::Apply &request,
+                                                const std::vector<ReadBack> &reads,
+                                                db::SingleRowOutcome &outcome)
+{
     wire::ApplyResult result;
-    std::string error = outcome->error;
+    std::string error = outcome.error;
     if (error.empty()) {
         try {
-            checkChanged(row, outcome->changed);
+            checkChanged(request.rows(0), outcome.changed);
         } catch (const std::exception &e) {
             error = e.what(); // nothing was changed: the key holds it to one row at most
         }
@@ -106,8 +113,8 @@ std::optional<wire::ApplyResult> DeltaApplier::applySingleRow(const wire::Apply 
     }
     if (tooManyErrors(request, result) || !error.empty())
         return result;
-    outcome->reads.resize(reads.size());
-    takeReadBacks(reads, outcome->reads, result);
+    outcome.reads.resize(reads.size());
+    takeReadBacks(reads, outcome.reads, result);
     return result;
 }
 

@@ -48,6 +48,9 @@ private:
 
     /// One row on its own, in one round trip where the engine can; nothing when it cannot.
     std::optional<wire::ApplyResult> applySingleRow(const wire::Apply &request);
+    wire::ApplyResult singleRowResult(const wire::Apply &request,
+                                      const std::vector<ReadBack> &reads,
+                                      db::SingleRowOutcome &outcome);
     /// Counts the refused rows; true (and rolled back) when more failed than allowed.
     static bool tooManyErrors(const wire::Apply &request, wire::ApplyResult &result);
     /// Applies one row in a savepoint of its own; false when it was refused.
