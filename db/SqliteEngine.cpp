@@ -179,8 +179,9 @@ std::vector<std::string> SqliteEngine::parameterNames(const std::string &sql)
     std::vector<std::string> names;
     const int n = st ? sqlite3_bind_parameter_count(st) : 0;
     for (int i = 1; i <= n; ++i) {
+        // "?NNN" is a numbered mark, not a name
         const char *name = sqlite3_bind_parameter_name(st, i);
-        names.emplace_back(name ? name + 1 : "");
+        names.emplace_back(name && name[0] != '?' ? name + 1 : "");
     }
     sqlite3_finalize(st);
     return names;
