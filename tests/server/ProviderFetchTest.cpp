@@ -224,6 +224,35 @@ TEST_P(ProviderFetchTest, JoinedProvidersFollowTheirJoins)
     EXPECT_EQ(contacts.rows[0][0].toText(), "全称") << "first column is the customer's QC";
 }
 
+TEST_P(ProviderFetchTest, EmployeesProviderListsEachEmployeeOnceWithItsNames)
+{
+    exec("delete from YG");
+    exec("insert into BM(ID,ParentCode,MC) values(901,0,'销售部')");
+    exec("insert into YGLB(ID,MC) values(902,'正式工')");
+    exec("insert into YG(ID,BH,XM,BMID,YGLBID,JSFF,YWYBZ,LZ) values(1,'E2','甲',901,902,1,True,"
+         "False)");
+    exec("insert into YG(ID,BH,XM,BMID,YGLBID,JSFF,YWYBZ,LZ) values(2,'E1','乙',999,Null,2,False,"
+         "True)");
+    const auto result = m_client->fetchAll("pYg");
+    std::vector<std::string> rows;
+    for (const auto &row : result.rows) {
+        std::string line;
+        for (const char *name : {"BH", "aBMMC", "aYGLBMC", "aYWYBZ", "aJSFF", "aLZ"}) {
+            std::size_t i = 0;
+            while (i < result.columns.size() && result.columns[i].name() != name)
+                ++i;
+            EXPECT_LT(i, result.columns.size()) << name;
+            if (i < result.columns.size())
+                line += (line.empty() ? "" : "|")
+                        + (row[i].isNull() ? std::string("NULL") : row[i].toText());
+        }
+        rows.push_back(line);
+    }
+    // an employee whose department or category is unknown is listed all the same
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"E1|NULL|NULL|否|计件|是", "E2|销售部|正式工|是|月薪|否"}));
+}
+
 TEST_P(ProviderFetchTest, BlobsStayOnTheServerUntilAskedFor)
 {
     std::string picture(100000, '\0');
