@@ -7,6 +7,7 @@
 #include "server/BackupWriter.h"
 #include "server/LinkOperator.h"
 #include "server/LinkSettings.h"
+#include "server/ServerDatabaseCompactor.h"
 #include "server/UserTables.h"
 #include "shared/Error.h"
 
@@ -125,6 +126,10 @@ int Dms::connectWithSettings()
 int Dms::compactDatabase()
 {
     const std::string path = accountPath();
+    if (path.empty() && hasAccountConnection()) {
+        ServerDatabaseCompactor(accountDatabase()).compact();
+        return 1;
+    }
     if (path.empty())
         throw Error("No account database file has been chosen: call ConnectAct with database type "
                     "0 first");
