@@ -1,6 +1,7 @@
 #include "db/SqliteEngine.h"
 
 #include "db/SqliteCursor.h"
+#include "jet/QuotedName.h"
 #include "jet/SqliteJetFunctions.h"
 #include "shared/Error.h"
 
@@ -232,18 +233,18 @@ void SqliteEngine::rollback()
 
 void SqliteEngine::savepoint(const std::string &name)
 {
-    executeScript("SAVEPOINT \"" + name + "\"");
+    executeScript("SAVEPOINT " + jet::quotedName(name));
 }
 
 void SqliteEngine::releaseSavepoint(const std::string &name)
 {
-    executeScript("RELEASE \"" + name + "\"");
+    executeScript("RELEASE " + jet::quotedName(name));
 }
 
 void SqliteEngine::rollbackToSavepoint(const std::string &name)
 {
-    executeScript("ROLLBACK TO \"" + name + "\"");
-    executeScript("RELEASE \"" + name + "\"");
+    executeScript("ROLLBACK TO " + jet::quotedName(name));
+    executeScript("RELEASE " + jet::quotedName(name));
 }
 
 std::vector<TableEntry> SqliteEngine::tables()

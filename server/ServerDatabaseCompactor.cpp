@@ -1,6 +1,6 @@
 #include "server/ServerDatabaseCompactor.h"
 
-#include "db/QuotedName.h"
+#include "jet/QuotedName.h"
 #include "server/UserTables.h"
 
 namespace ko::server {
@@ -13,7 +13,7 @@ void ServerDatabaseCompactor::compact()
 {
     std::string tables;
     for (const std::string &table : listUserTables(m_account, false, false))
-        tables += (tables.empty() ? "" : ", ") + db::quotedName(table);
+        tables += (tables.empty() ? "" : ", ") + jet::quotedName(table);
     if (tables.empty())
         return;
     // Named one by one: a login that owns only the account's tables would otherwise be warned
