@@ -12,7 +12,9 @@ namespace ko::test {
 class PgTestDatabase
 {
 public:
-    PgTestDatabase();
+    /// locale: the database's collation and character classes (LC_COLLATE, LC_CTYPE); the
+    /// cluster's own when empty.
+    explicit PgTestDatabase(const std::string &locale = {});
     ~PgTestDatabase();
     PgTestDatabase(const PgTestDatabase &) = delete;
     PgTestDatabase &operator=(const PgTestDatabase &) = delete;
