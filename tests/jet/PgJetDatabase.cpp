@@ -67,19 +67,8 @@ PgJetDatabase::PgJetDatabase(const schema::SchemaCatalog &catalog)
     : m_database("C.UTF-8")
     , m_translator(catalog, Dialect::Postgres)
 {
-    std::vector<const char *> keys, values;
-    const auto params = m_database.params();
-    for (const auto &[k, v] : params) {
-        keys.push_back(k.c_str());
-        values.push_back(v.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    m_db = PQconnectdbParams(keys.data(), values.data(), 0);
+    m_db = m_database.connect();
     try {
-        if (PQstatus(m_db) != CONNECTION_OK)
-            throw std::runtime_error("cannot connect to the test database: "
-                                     + std::string(PQerrorMessage(m_db)));
         exec("SET client_min_messages = warning");
         exec("CREATE EXTENSION IF NOT EXISTS citext");
         for (const auto &t : catalog.tables()) {

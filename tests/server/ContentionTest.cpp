@@ -80,19 +80,8 @@ class PostgresOutside : public OutsideProgram
 {
 public:
     explicit PostgresOutside(const test::PgTestDatabase &pg)
-    {
-        std::vector<const char *> keys, values;
-        const auto params = pg.params();
-        for (const auto &[k, v] : params) {
-            keys.push_back(k.c_str());
-            values.push_back(v.c_str());
-        }
-        keys.push_back(nullptr);
-        values.push_back(nullptr);
-        m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            throw std::runtime_error(std::string("cannot connect: ") + PQerrorMessage(m_conn));
-    }
+        : m_conn(pg.connect())
+    {}
     ~PostgresOutside() override { PQfinish(m_conn); }
 
     void lockCustomers() override { run("BEGIN; LOCK TABLE \"KH\" IN EXCLUSIVE MODE"); }

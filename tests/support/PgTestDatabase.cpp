@@ -124,6 +124,11 @@ std::string PgTestDatabase::serverText() const
     return param("port").empty() ? host : host + "," + param("port");
 }
 
+pg_conn *PgTestDatabase::connect() const
+{
+    return ko::test::connect(params()).release();
+}
+
 void PgTestDatabase::exec(const std::string &sql) const
 {
     run(params(), sql);
