@@ -117,13 +117,16 @@ TEST_F(ServerCompactionTest, VacuumsEveryTableWhileOtherSessionsGoOn)
                            + table + "'");
     };
     EXPECT_EQ(vacuumed("KH"), "false");
-    // Another session in the middle of reading: the server vacuums beside it.
+    // This session and another one in the middle of reading: the server vacuums beside them.
     auto other = connectClient();
     const std::string all = "select ID from KH order by ID";
     const wire::Packet first = other->fetch("pTmp", 1, &all);
     ASSERT_TRUE(first.more());
 
+    const wire::Packet own = m_client->fetch("pTmp", 1, &all);
+    ASSERT_TRUE(own.more());
     EXPECT_EQ(compact(*m_client).toInt(), 1);
+    EXPECT_EQ(m_client->fetchMore(own.cursor(), 10).row_count(), 2);
     for (const char *table : {"KH", "DQ", "YG"})
         EXPECT_EQ(vacuumed(table), "true") << table;
     EXPECT_EQ(other->fetchMore(first.cursor(), 10).row_count(), 2);
