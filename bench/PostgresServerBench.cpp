@@ -64,19 +64,8 @@ void seedCustomers(const test::PgTestDatabase &pg, int count)
 struct PgConnection
 {
     explicit PgConnection(const test::PgTestDatabase &pg)
-    {
-        std::vector<const char *> keys, values;
-        const auto params = pg.params();
-        for (const auto &[k, v] : params) {
-            keys.push_back(k.c_str());
-            values.push_back(v.c_str());
-        }
-        keys.push_back(nullptr);
-        values.push_back(nullptr);
-        conn = PQconnectdbParams(keys.data(), values.data(), 0);
-        if (PQstatus(conn) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(conn));
-    }
+        : conn(pg.connect())
+    {}
     ~PgConnection() { PQfinish(conn); }
     PGconn *conn;
 };

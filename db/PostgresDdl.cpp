@@ -1,6 +1,6 @@
 #include "db/PostgresDdl.h"
 
-#include "db/QuotedName.h"
+#include "jet/QuotedName.h"
 #include "shared/sql/SqlLiterals.h"
 
 namespace ko::db {
@@ -9,7 +9,7 @@ namespace {
 
 std::string columnDefinition(const schema::TableDef &table, const schema::ColumnDef &c)
 {
-    std::string d = quotedName(c.name) + " " + PostgresDdl::columnType(c.type);
+    std::string d = jet::quotedName(c.name) + " " + PostgresDdl::columnType(c.type);
     const bool singleKey = table.keyKind == schema::KeyKind::Columns && table.key.size() == 1
                            && schema::sameName(table.key.front(), c.name);
     if (c.type == FieldType::AutoNumber)
@@ -20,7 +20,8 @@ std::string columnDefinition(const schema::TableDef &table, const schema::Column
     if (c.type == FieldType::Boolean)
         d += " NOT NULL DEFAULT false"; // a yes/no is yes or no, never unknown
     if (c.type == FieldType::Text && c.size > 0)
-        d += " CHECK (char_length(" + quotedName(c.name) + ") <= " + std::to_string(c.size) + ")";
+        d += " CHECK (char_length(" + jet::quotedName(c.name) + ") <= " + std::to_string(c.size)
+             + ")";
     return d;
 }
 
@@ -61,7 +62,7 @@ std::string PostgresDdl::columnType(FieldType type)
 
 std::string PostgresDdl::createTable(const schema::TableDef &table)
 {
-    std::string sql = "CREATE TABLE " + quotedName(table.name) + " (";
+    std::string sql = "CREATE TABLE " + jet::quotedName(table.name) + " (";
     bool first = true;
     for (const auto &c : table.columns) {
         sql += first ? "\n  " : ",\n  ";
@@ -83,10 +84,11 @@ std::vector<std::string> PostgresDdl::createIndexes(const schema::TableDef &tabl
             const schema::ColumnDef *def = table.column(c);
             // Clients' orders put nulls first, as Jet does: an index in that order serves them
             // (and, read backwards, their descending orders) without sorting.
-            list += (list.empty() ? "" : ",") + quotedName(def ? def->name : c) + " NULLS FIRST";
+            list += (list.empty() ? "" : ",") + jet::quotedName(def ? def->name : c)
+                    + " NULLS FIRST";
         }
-        out.push_back("CREATE INDEX " + quotedName(name) + " ON " + quotedName(table.name) + " ("
-                      + list + ")");
+        out.push_back("CREATE INDEX " + jet::quotedName(name) + " ON " + jet::quotedName(table.name)
+                      + " (" + list + ")");
     }
     return out;
 }
@@ -113,9 +115,9 @@ std::vector<std::string> PostgresDdl::counterKeepers(const schema::TableDef &tab
     for (const auto &c : table.columns) {
         if (c.type != FieldType::AutoNumber)
             continue;
-        const std::string function = quotedName("ko_counter_" + table.name + "_" + c.name);
+        const std::string function = jet::quotedName("ko_counter_" + table.name + "_" + c.name);
         const std::string sequence = "pg_get_serial_sequence("
-                                     + sql::quoteText(quotedName(table.name)) + ", "
+                                     + sql::quoteText(jet::quotedName(table.name)) + ", "
                                      + sql::quoteText(c.name) + ")";
         // After every insert the counter stands past the largest ID: a row written with an
         // explicit ID never makes a later counted insert collide. It only ever moves forward,
@@ -127,15 +129,16 @@ std::vector<std::string> PostgresDdl::counterKeepers(const schema::TableDef &tab
                       + ";\n  top bigint;\n  next bigint;\n"
                         "BEGIN\n"
                         "  SELECT coalesce(max("
-                      + quotedName(c.name) + "), 0) + 1 INTO top FROM " + quotedName(table.name)
+                      + jet::quotedName(c.name) + "), 0) + 1 INTO top FROM "
+                      + jet::quotedName(table.name)
                       + ";\n"
                         "  EXECUTE format('SELECT CASE WHEN is_called THEN last_value + 1 ELSE "
                         "last_value END FROM %s', s) INTO next;\n"
                         "  IF top > next THEN PERFORM setval(s, top, false); END IF;\n"
                         "  RETURN NULL;\n"
                         "END $f$");
-        out.push_back("CREATE TRIGGER " + quotedName(table.name + "_" + c.name + "_counter")
-                      + " AFTER INSERT ON " + quotedName(table.name)
+        out.push_back("CREATE TRIGGER " + jet::quotedName(table.name + "_" + c.name + "_counter")
+                      + " AFTER INSERT ON " + jet::quotedName(table.name)
                       + " FOR EACH STATEMENT EXECUTE FUNCTION " + function + "()");
     }
     return out;
@@ -149,9 +152,10 @@ PostgresDdl::resynchroniseCounters(const std::vector<const schema::TableDef *> &
         for (const auto &c : t->columns)
             if (c.type == FieldType::AutoNumber)
                 out.push_back("SELECT setval(pg_get_serial_sequence("
-                              + sql::quoteText(quotedName(t->name)) + ", " + sql::quoteText(c.name)
-                              + "), coalesce(max(" + quotedName(c.name) + "), 0) + 1, false) FROM "
-                              + quotedName(t->name));
+                              + sql::quoteText(jet::quotedName(t->name)) + ", "
+                              + sql::quoteText(c.name) + "), coalesce(max("
+                              + jet::quotedName(c.name) + "), 0) + 1, false) FROM "
+                              + jet::quotedName(t->name));
     return out;
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "jet/QuotedName.h"
 
 namespace ko::db {
 
-/// A table, column or savepoint name as both engines read it: in double quotes, an inner double
-/// quote doubled, letters kept as spelt (PostgreSQL folds unquoted names to lower case).
-std::string quotedName(std::string_view name);
+/// Names are spelt by the translator's one rule, also in the statements this layer writes.
+using jet::quotedName;
 
 } // namespace ko::db

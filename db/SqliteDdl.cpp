@@ -1,16 +1,12 @@
 #include "db/SqliteDdl.h"
 
 #include "db/TypeMapping.h"
+#include "jet/QuotedName.h"
 #include "jet/SqliteJetFunctions.h"
 
 namespace ko::db {
 
 namespace {
-
-std::string quoted(const std::string &name)
-{
-    return "\"" + name + "\"";
-}
 
 /// The condition a value must meet to be stored in a column of this type, so that plain SQL
 /// cannot put what the apply path refuses (a text in a money, yes/no or ID column, a date that
@@ -18,7 +14,7 @@ std::string quoted(const std::string &name)
 /// writable by any SQLite program. Empty when the column's affinity already settles it.
 std::string typeCondition(const schema::ColumnDef &c)
 {
-    const std::string n = quoted(c.name);
+    const std::string n = jet::quotedName(c.name);
     switch (c.type) {
     case FieldType::Integer:
     case FieldType::Boolean:
@@ -51,7 +47,7 @@ std::string typeCondition(const schema::ColumnDef &c)
 
 std::string columnDefinition(const schema::TableDef &table, const schema::ColumnDef &c)
 {
-    std::string d = quoted(c.name) + " " + sqliteDeclaredType(c.type, c.size);
+    std::string d = jet::quotedName(c.name) + " " + sqliteDeclaredType(c.type, c.size);
     const bool singleKey = table.keyKind == schema::KeyKind::Columns && table.key.size() == 1
                            && schema::sameName(table.key.front(), c.name);
     if (c.type == FieldType::AutoNumber)
@@ -63,7 +59,7 @@ std::string columnDefinition(const schema::TableDef &table, const schema::Column
     if (isTextType(c.type)) // files made before keep NOCASE, which folds ASCII letters only
         d += std::string(" COLLATE ") + jet::textCollation;
     if (c.type == FieldType::Text && c.size > 0)
-        d += " CHECK (length(" + quoted(c.name) + ") <= " + std::to_string(c.size) + ")";
+        d += " CHECK (length(" + jet::quotedName(c.name) + ") <= " + std::to_string(c.size) + ")";
     if (const std::string condition = typeCondition(c); !condition.empty())
         d += " CHECK (" + condition + ")";
     return d;
@@ -73,7 +69,7 @@ std::string columnDefinition(const schema::TableDef &table, const schema::Column
 
 std::string SqliteDdl::createTable(const schema::TableDef &table)
 {
-    std::string sql = "CREATE TABLE IF NOT EXISTS " + quoted(table.name) + " (";
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + jet::quotedName(table.name) + " (";
     bool first = true;
     for (const auto &c : table.columns) {
         sql += first ? "\n  " : ",\n  ";
@@ -91,10 +87,10 @@ std::vector<std::string> SqliteDdl::createIndexes(const schema::TableDef &table)
         std::string name = table.name, list;
         for (const auto &c : columns) {
             name += "_" + c;
-            list += (list.empty() ? "" : ",") + quoted(c);
+            list += (list.empty() ? "" : ",") + jet::quotedName(c);
         }
-        out.push_back("CREATE INDEX IF NOT EXISTS " + quoted(name) + " ON " + quoted(table.name)
-                      + " (" + list + ")");
+        out.push_back("CREATE INDEX IF NOT EXISTS " + jet::quotedName(name) + " ON "
+                      + jet::quotedName(table.name) + " (" + list + ")");
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "db/SqliteEngine.h"
 
 #include "db/SqliteCursor.h"
+#include "jet/QuotedName.h"
 #include "jet/SqliteJetFunctions.h"
 #include "shared/Error.h"
 
@@ -179,8 +180,9 @@ std::vector<std::string> SqliteEngine::parameterNames(const std::string &sql)
     std::vector<std::string> names;
     const int n = st ? sqlite3_bind_parameter_count(st) : 0;
     for (int i = 1; i <= n; ++i) {
+        // "?NNN" is a numbered mark, not a name
         const char *name = sqlite3_bind_parameter_name(st, i);
-        names.emplace_back(name ? name + 1 : "");
+        names.emplace_back(name && name[0] != '?' ? name + 1 : "");
     }
     sqlite3_finalize(st);
     return names;
@@ -231,18 +233,18 @@ void SqliteEngine::rollback()
 
 void SqliteEngine::savepoint(const std::string &name)
 {
-    executeScript("SAVEPOINT \"" + name + "\"");
+    executeScript("SAVEPOINT " + jet::quotedName(name));
 }
 
 void SqliteEngine::releaseSavepoint(const std::string &name)
 {
-    executeScript("RELEASE \"" + name + "\"");
+    executeScript("RELEASE " + jet::quotedName(name));
 }
 
 void SqliteEngine::rollbackToSavepoint(const std::string &name)
 {
-    executeScript("ROLLBACK TO \"" + name + "\"");
-    executeScript("RELEASE \"" + name + "\"");
+    executeScript("ROLLBACK TO " + jet::quotedName(name));
+    executeScript("RELEASE " + jet::quotedName(name));
 }
 
 std::vector<TableEntry> SqliteEngine::tables()

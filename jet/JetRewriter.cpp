@@ -937,22 +937,34 @@ std::string JetRewriter::orderTerm(const Select &s, const OrderItem &o,
         // where the engine reads no result name inside an expression, the name stands for its
         // expression, written with the parameters it had in the list
         const Expr *k = o.expr.get();
-        const int saved = m_parameters;
-        if (!m_dialect.resultNamesInExpressions())
-            for (std::size_t i = 0; i < s.items.size(); ++i)
-                if (s.items[i].expr.get() == orderKeyExpr(s, *o.expr)) {
-                    k = s.items[i].expr.get();
-                    m_parameters = itemParameters[i];
-                }
-        const Out out = expr(*k);
-        if (k != o.expr.get())
-            m_parameters = saved;
+        const int item = m_dialect.resultNamesInExpressions() ? -1 : itemIndex(s, *o.expr);
+        if (item >= 0)
+            k = s.items[std::size_t(item)].expr.get();
+        const Out out = item >= 0 ? rewritten(*k, itemParameters[std::size_t(item)]) : expr(*k);
         term = valueOf(out);
         if (m_dialect.caseRuleFollowsOneOperand() ? needsNoCase(*k, out.type)
                                                   : isTextType(out.type))
             term = m_dialect.caseInsensitive(term);
     }
     return term + m_dialect.direction(o.descending);
+}
+
+int JetRewriter::itemIndex(const Select &s, const Expr &key) const
+{
+    const Expr *k = orderKeyExpr(s, key);
+    for (std::size_t i = 0; i < s.items.size(); ++i)
+        if (s.items[i].expr.get() == k)
+            return int(i);
+    return -1;
+}
+
+JetRewriter::Out JetRewriter::rewritten(const Expr &e, int parametersBefore)
+{
+    const int saved = m_parameters;
+    m_parameters = parametersBefore;
+    const Out out = expr(e);
+    m_parameters = saved;
+    return out;
 }
 
 const Expr *JetRewriter::orderKeyExpr(const Select &s, const Expr &key) const
@@ -972,7 +984,8 @@ const Expr *JetRewriter::orderKeyExpr(const Select &s, const Expr &key) const
 }
 
 std::string JetRewriter::topWithTies(const Select &s, bool distinct, const std::string &rest,
-                                     const std::vector<std::string> &names, bool &done)
+                                     const std::vector<std::string> &names,
+                                     const std::vector<int> &itemParameters, bool &done)
 {
     // SQLite has no FETCH … WITH TIES: rank the rows in a subquery and keep rank <= n.
     done = false;
@@ -986,7 +999,8 @@ std::string JetRewriter::topWithTies(const Select &s, bool distinct, const std::
     for (std::size_t i = 0; i < s.items.size(); ++i) {
         const Expr &e = *s.items[i].expr;
         if (e.kind != Expr::Kind::Star) {
-            add(value(e), names[i]);
+            // written a second time: the same parameters as in the list, not further ones
+            add(valueOf(rewritten(e, itemParameters[i])), names[i]);
             continue;
         }
         std::vector<std::pair<std::string, OutputColumn>> expanded;
@@ -998,7 +1012,8 @@ std::string JetRewriter::topWithTies(const Select &s, bool distinct, const std::
     std::vector<std::string> keys, window;
     for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
         const Expr &k = *orderKeyExpr(s, *s.orderBy[i].expr);
-        const Out out = expr(k);
+        const int item = itemIndex(s, *s.orderBy[i].expr);
+        const Out out = item >= 0 ? rewritten(k, itemParameters[std::size_t(item)]) : expr(k);
         std::string sql = valueOf(out);
         if (m_dialect.caseRuleFollowsOneOperand() ? needsNoCase(k, out.type) : isTextType(out.type))
             sql = m_dialect.caseInsensitive(sql);
@@ -1094,7 +1109,7 @@ JetRewriter::SelectOut JetRewriter::select(const Select &s)
     const std::string withTies = s.topPercent ? "" : m_dialect.firstRowsWithTies(s.top);
     if (s.top > 0 && (!s.orderBy.empty() || s.topPercent) && withTies.empty()) {
         bool done = false;
-        std::string sql = topWithTies(s, distinct, rest, names, done);
+        std::string sql = topWithTies(s, distinct, rest, names, itemParameters, done);
         if (done) {
             out.sql = sql;
             out.wrapped = true;

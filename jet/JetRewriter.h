@@ -88,8 +88,14 @@ private:
     std::string distinctRowGroups(const ast::Select &s, const TableScope &scope, bool &distinct);
     bool needsSingleRowCheck(const ast::Query &q) const;
     std::string topWithTies(const ast::Select &s, bool distinct, const std::string &fromAndRest,
-                            const std::vector<std::string> &names, bool &done);
+                            const std::vector<std::string> &names,
+                            const std::vector<int> &itemParameters, bool &done);
     const ast::Expr *orderKeyExpr(const ast::Select &s, const ast::Expr &key) const;
+    /// The select item an ORDER BY key stands for (by position or result name), or -1.
+    int itemIndex(const ast::Select &s, const ast::Expr &key) const;
+    /// Writes an expression again with the parameter numbers it had when first written
+    /// after `parametersBefore` parameters; the count of parameters written stays as it was.
+    Out rewritten(const ast::Expr &e, int parametersBefore);
 
     std::string insert(const ast::Statement &st);
     std::string update(const ast::Statement &st);

@@ -1,18 +1,14 @@
 #include "jet/SqlDialect.h"
 
+#include "jet/QuotedName.h"
+
 #include <algorithm>
 
 namespace ko::jet {
 
 std::string SqlDialect::name(std::string_view identifier) const
 {
-    std::string out = "\"";
-    for (char c : identifier) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
+    return quotedName(identifier);
 }
 
 std::string SqlDialect::text(std::string_view value) const

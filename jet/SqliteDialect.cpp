@@ -196,9 +196,10 @@ std::string SqliteDialect::direction(bool descending) const
     return descending ? " DESC" : ""; // SQLite sorts Null first already
 }
 
-std::string SqliteDialect::parameter(int) const
+std::string SqliteDialect::parameter(int n) const
 {
-    return "?";
+    // Numbered: a rewrite may write an expression twice or out of the text's order.
+    return "?" + std::to_string(n);
 }
 
 std::string SqliteDialect::truth(const std::string &value, FieldType) const

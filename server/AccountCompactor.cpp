@@ -2,6 +2,7 @@
 
 #include "db/SqliteEngine.h"
 #include "shared/Error.h"
+#include "shared/sql/SqlLiterals.h"
 
 #include <filesystem>
 
@@ -16,17 +17,6 @@ void removeDatabaseFile(const std::string &path)
     std::error_code ec;
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         fs::remove(path + suffix, ec);
-}
-
-std::string sqlQuoted(const std::string &text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    return out + "'";
 }
 
 /// Whether a file is a readable database that passes SQLite's quick check.
@@ -86,7 +76,7 @@ void AccountCompactor::writeCompactedCopy()
     source.open();
     // Every committed row must be in the main file before it is copied and moved aside.
     source.executeScript("PRAGMA wal_checkpoint(TRUNCATE)");
-    source.executeScript("VACUUM INTO " + sqlQuoted(m_temp));
+    source.executeScript("VACUUM INTO " + sql::quoteText(m_temp));
     source.close();
     std::error_code ec;
     if (fs::exists(m_live + "-wal") && fs::file_size(m_live + "-wal", ec) > 0)

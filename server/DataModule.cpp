@@ -1,6 +1,7 @@
 #include "server/DataModule.h"
 
 #include "db/SqliteEngine.h"
+#include "jet/QuotedName.h"
 #include "protocol/RowCodec.h"
 #include "protocol/WireConvert.h"
 #include "server/AccountFileRegistry.h"
@@ -371,13 +372,13 @@ void DataModule::fetchBlob(const wire::FetchBlob &request, wire::BlobData &out)
         if (!key)
             throw Error("Column '" + request.key_columns(i) + "' is not a column of "
                         + table->name);
-        where += (where.empty() ? "\"" : " and \"") + key->name + "\" = ?";
+        where += (where.empty() ? "" : " and ") + jet::quotedName(key->name) + " = ?";
         params.push_back(wire::fromWire(request.key_values(i)));
     }
     if (request.offset() < 0 || request.length() < 0)
         throw Error("A blob's piece needs a non-negative offset and length");
     const bool piece = request.length() > 0;
-    const std::string quotedColumn = "\"" + column->name + "\"";
+    const std::string quotedColumn = jet::quotedName(column->name);
     std::string selected = quotedColumn;
     if (piece) {
         // Read on the engine, so each piece costs its own length rather than the whole blob.
@@ -385,7 +386,8 @@ void DataModule::fetchBlob(const wire::FetchBlob &request, wire::BlobData &out)
         selected = "substr(" + asBytes + ", ?, ?), length(" + asBytes + ")";
         params.insert(params.begin(), {Value(request.offset() + 1), Value(request.length())});
     }
-    auto cursor = r.db->query("select " + selected + " from \"" + table->name + "\" where " + where,
+    auto cursor = r.db->query("select " + selected + " from " + jet::quotedName(table->name)
+                                      + " where " + where,
                               params, db::SqlForm::Native);
     std::vector<db::Row> rows;
     cursor->fetch(2, rows);

@@ -60,6 +60,8 @@ protected:
     void closeAccountConnection();
     const std::string &accountPath() const { return m_accountPath; }
     const ServerPaths &paths() const { return m_paths; }
+    /// How long a request waits for a lock another connection holds.
+    int busyTimeoutMs() const { return m_busyTimeoutMs; }
     ServerLog &log() { return m_log; }
     const schema::SchemaCatalog &schema() const { return m_schema; }
 

@@ -7,6 +7,7 @@
 #include "server/BackupWriter.h"
 #include "server/LinkOperator.h"
 #include "server/LinkSettings.h"
+#include "server/ServerDatabaseCompactor.h"
 #include "server/UserTables.h"
 #include "shared/Error.h"
 
@@ -109,8 +110,13 @@ int Dms::connectWithSettings()
     const std::string text = ConnectWithSettings(
             paths().settingsFile(),
             [this](const LinkSettings &settings) {
+                db::PostgresParams params = postgresParams(settings);
+                // A row another program holds fails a write after the busy timeout, as a
+                // locked file does, rather than keeping the client waiting without end.
+                params.emplace_back("options",
+                                    "-c lock_timeout=" + std::to_string(busyTimeoutMs()));
                 auto database = std::make_unique<db::Database>(
-                        std::make_unique<db::PostgresEngine>(postgresParams(settings)),
+                        std::make_unique<db::PostgresEngine>(std::move(params)),
                         jet::Dialect::Postgres, schema());
                 database->open();
                 chooseAccountServer(std::move(database));
@@ -125,6 +131,10 @@ int Dms::connectWithSettings()
 int Dms::compactDatabase()
 {
     const std::string path = accountPath();
+    if (path.empty() && hasAccountConnection()) {
+        ServerDatabaseCompactor(accountDatabase()).compact();
+        return 1;
+    }
     if (path.empty())
         throw Error("No account database file has been chosen: call ConnectAct with database type "
                     "0 first");

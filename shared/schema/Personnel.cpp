@@ -39,12 +39,13 @@ void defineEmployees(SchemaBuilder &b)
             .index({"BH"})
             .index({"BMID"});
     // Only a fallback: the employee list always sends its own query text. The display
-    // columns are as wide as the names they show (BM.MC, YGLB.MC).
+    // columns are as wide as the names they show (BM.MC, YGLB.MC). Each employee once, also
+    // without a known department or category: the joins are outer ones on YG alone.
     b.provider("pYg", "YG",
                {"select Y.*,B.MC as aBMMC,L.MC as aYGLBMC,", "iif(YWYBZ,'是','否') as aYWYBZ,",
                 "switch(JSFF=1,'月薪',JSFF=2,'计件') as aJSFF,", "iif(LZ,'是','否') as aLZ ",
-                "from YG Y,BM B,YGLB L,", "Y left join B on Y.BMID = B.ID,",
-                "Y left join L on Y.YGLBID = L.ID", "order by BH"})
+                "from (YG Y left join BM B on Y.BMID = B.ID)",
+                "left join YGLB L on Y.YGLBID = L.ID", "order by BH"})
             .readOnly("aBMMC text 50 部门; aYGLBMC text 32 员工类别; aJSFF text 255 工资计算方法; "
                       "aYWYBZ text 255 是否业务员; aLZ text 255 是否已离职");
 

@@ -28,7 +28,7 @@ TEST(JetCorpus, EveryCorpusFileTranslatesOrIsRefusedCleanly)
 // The same inputs, translated for PostgreSQL, are valid PostgreSQL (or refused with a message).
 TEST(JetCorpus, EveryCorpusFileIsValidPostgresOnceTranslated)
 {
-    PgJetDatabase db(postgresConnInfo());
+    PgJetDatabase db;
     for (const auto &entry : std::filesystem::directory_iterator(KO_JET_CORPUS_DIR)) {
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)),

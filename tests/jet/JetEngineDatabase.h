@@ -29,7 +29,4 @@ public:
     static std::unique_ptr<JetEngineDatabase> open(Dialect dialect);
 };
 
-/// KO_PG_CONNINFO; throws when it is not set, so that a test that needs PostgreSQL fails.
-std::string postgresConnInfo();
-
 } // namespace ko::jet::test

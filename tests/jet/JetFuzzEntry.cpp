@@ -33,7 +33,7 @@ PgJetDatabase *fuzzPostgres()
 {
     static const std::unique_ptr<PgJetDatabase> database = []() -> std::unique_ptr<PgJetDatabase> {
         const char *conninfo = std::getenv("KO_PG_CONNINFO");
-        return conninfo && *conninfo ? std::make_unique<PgJetDatabase>(conninfo) : nullptr;
+        return conninfo && *conninfo ? std::make_unique<PgJetDatabase>() : nullptr;
     }();
     return database.get();
 }

@@ -1,14 +1,13 @@
 #include "tests/jet/PgJetDatabase.h"
 
 #include "jet/PostgresJetFunctions.h"
+#include "jet/QuotedName.h"
 #include "tests/jet/JetTestDatabase.h"
 
 #include <libpq-fe.h>
 
-#include <atomic>
 #include <memory>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace ko::jet::test {
 
@@ -37,14 +36,6 @@ std::string pgType(FieldType t)
     }
 }
 
-std::string quoted(const std::string &name)
-{
-    std::string out = "\"";
-    for (char c : name)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 /// The cell as the SQLite harness shows it, so that one list of expected rows serves both.
 std::string cell(const PGresult *r, int row, int col)
 {
@@ -67,45 +58,28 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 } // namespace
 
-PgJetDatabase::PgJetDatabase(const std::string &conninfo)
-    : PgJetDatabase(conninfo, JetTestDatabase::catalog())
+PgJetDatabase::PgJetDatabase()
+    : PgJetDatabase(JetTestDatabase::catalog())
 {}
 
-PgJetDatabase::PgJetDatabase(const std::string &conninfo, const schema::SchemaCatalog &catalog)
-    : m_translator(catalog, Dialect::Postgres)
+// letters of every script fold their case as Jet's do
+PgJetDatabase::PgJetDatabase(const schema::SchemaCatalog &catalog)
+    : m_database("C.UTF-8")
+    , m_translator(catalog, Dialect::Postgres)
 {
-    static std::atomic<int> counter{0};
-    m_name = "ko_jet_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-    m_admin = PQconnectdb(conninfo.c_str());
-    if (PQstatus(m_admin) != CONNECTION_OK) {
-        const std::string error = PQerrorMessage(m_admin);
-        PQfinish(m_admin);
-        throw std::runtime_error("cannot connect to PostgreSQL: " + error);
-    }
+    m_db = m_database.connect();
     try {
-        // letters of every script fold their case as Jet's do
-        Result(run(m_admin,
-                   "CREATE DATABASE " + quoted(m_name)
-                           + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8'"
-                             " LC_CTYPE 'C.UTF-8'",
-                   false));
-        const char *keys[] = {"dbname", "dbname", nullptr};
-        const char *values[] = {conninfo.c_str(), m_name.c_str(), nullptr};
-        m_db = PQconnectdbParams(keys, values, 1);
-        if (PQstatus(m_db) != CONNECTION_OK)
-            throw std::runtime_error("cannot connect to the test database: "
-                                     + std::string(PQerrorMessage(m_db)));
         exec("SET client_min_messages = warning");
         exec("CREATE EXTENSION IF NOT EXISTS citext");
         for (const auto &t : catalog.tables()) {
-            std::string sql = "CREATE TABLE " + quoted(t.name) + " (";
+            std::string sql = "CREATE TABLE " + quotedName(t.name) + " (";
             for (std::size_t i = 0; i < t.columns.size(); ++i)
-                sql += (i ? ", " : "") + quoted(t.columns[i].name) + " "
+                sql += (i ? ", " : "") + quotedName(t.columns[i].name) + " "
                        + pgType(t.columns[i].type);
             if (!t.key.empty()) {
                 sql += ", PRIMARY KEY (";
                 for (std::size_t i = 0; i < t.key.size(); ++i)
-                    sql += (i ? ", " : "") + quoted(t.key[i]);
+                    sql += (i ? ", " : "") + quotedName(t.key[i]);
                 sql += ")";
             }
             exec(sql + ")");
@@ -113,32 +87,20 @@ PgJetDatabase::PgJetDatabase(const std::string &conninfo, const schema::SchemaCa
         for (const auto &statement : postgresJetFunctions())
             exec(statement);
     } catch (...) {
-        close(); // a constructor that throws gets no destructor
+        PQfinish(m_db); // a constructor that throws gets no destructor
         throw;
     }
 }
 
 PgJetDatabase::~PgJetDatabase()
 {
-    close();
+    // before the database is dropped
+    PQfinish(m_db);
 }
 
-void PgJetDatabase::close()
+PGresult *PgJetDatabase::run(const std::string &sql, bool wantRows)
 {
-    if (m_db)
-        PQfinish(m_db);
-    m_db = nullptr;
-    if (m_admin) {
-        PQclear(PQexec(m_admin,
-                       ("DROP DATABASE IF EXISTS " + quoted(m_name) + " WITH (FORCE)").c_str()));
-        PQfinish(m_admin);
-    }
-    m_admin = nullptr;
-}
-
-PGresult *PgJetDatabase::run(PGconn *conn, const std::string &sql, bool wantRows)
-{
-    PGresult *r = PQexec(conn, sql.c_str());
+    PGresult *r = PQexec(m_db, sql.c_str());
     const ExecStatusType status = PQresultStatus(r);
     if (status == (wantRows ? PGRES_TUPLES_OK : PGRES_COMMAND_OK)
         || (!wantRows && status == PGRES_TUPLES_OK))
@@ -155,12 +117,12 @@ Translation PgJetDatabase::translate(const std::string &jetSql) const
 
 void PgJetDatabase::exec(const std::string &sql)
 {
-    Result(run(m_db, sql, false));
+    Result(run(sql, false));
 }
 
 std::vector<std::string> PgJetDatabase::rows(const std::string &jetSql)
 {
-    const Result r(run(m_db, translate(jetSql).sql, true));
+    const Result r(run(translate(jetSql).sql, true));
     std::vector<std::string> out;
     for (int row = 0; row < PQntuples(r.get()); ++row) {
         std::string line;
@@ -173,7 +135,7 @@ std::vector<std::string> PgJetDatabase::rows(const std::string &jetSql)
 
 std::vector<std::string> PgJetDatabase::columnNames(const std::string &jetSql)
 {
-    const Result r(run(m_db, translate(jetSql).sql, true));
+    const Result r(run(translate(jetSql).sql, true));
     std::vector<std::string> out;
     for (int col = 0; col < PQnfields(r.get()); ++col)
         out.emplace_back(PQfname(r.get(), col));
@@ -192,7 +154,7 @@ std::string PgJetDatabase::syntaxError(const std::string &sql)
 
 int PgJetDatabase::change(const std::string &jetSql)
 {
-    const Result r(run(m_db, translate(jetSql).sql, false));
+    const Result r(run(translate(jetSql).sql, false));
     return std::atoi(PQcmdTuples(r.get()));
 }
 

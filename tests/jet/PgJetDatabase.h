@@ -2,22 +2,23 @@
 
 #include "shared/schema/SchemaCatalog.h"
 #include "tests/jet/JetEngineDatabase.h"
+#include "tests/support/PgTestDatabase.h"
 
 struct pg_conn;
 struct pg_result;
 
 namespace ko::jet::test {
 
-/// The test tables in a throwaway PostgreSQL database, laid out as the server lays out its
-/// own: text columns citext, yes/no boolean NOT NULL DEFAULT false, dates timestamp(0), row keys
-/// as primary keys, and the translator's functions. Dropped again on destruction.
+/// The test tables in a throwaway PostgreSQL database (ko::test::PgTestDatabase, through the
+/// login KO_PG_CONNINFO names), laid out as the server lays out its own: text columns citext,
+/// yes/no boolean NOT NULL DEFAULT false, dates timestamp(0), row keys as primary keys, and the
+/// translator's functions. Dropped again on destruction.
 class PgJetDatabase : public JetEngineDatabase
 {
 public:
-    /// conninfo: libpq keyword/value text of a login allowed to create databases; the tables
-    /// are those of the catalogue (JetTestDatabase::catalog() unless told otherwise).
-    explicit PgJetDatabase(const std::string &conninfo);
-    PgJetDatabase(const std::string &conninfo, const schema::SchemaCatalog &catalog);
+    /// The tables are those of the catalogue (JetTestDatabase::catalog() unless told otherwise).
+    PgJetDatabase();
+    explicit PgJetDatabase(const schema::SchemaCatalog &catalog);
     ~PgJetDatabase() override;
     PgJetDatabase(const PgJetDatabase &) = delete;
     PgJetDatabase &operator=(const PgJetDatabase &) = delete;
@@ -32,13 +33,11 @@ public:
     std::string syntaxError(const std::string &sql);
 
 private:
-    void close();
     /// Runs SQL and hands back its result; throws with the engine's message when it failed.
-    pg_result *run(pg_conn *conn, const std::string &sql, bool wantRows);
+    pg_result *run(const std::string &sql, bool wantRows);
 
-    pg_conn *m_admin = nullptr;
+    ko::test::PgTestDatabase m_database;
     pg_conn *m_db = nullptr;
-    std::string m_name;
     JetTranslator m_translator;
 };
 

@@ -25,7 +25,7 @@ TEST(JetPostgresProviders, EveryProviderQueryThatRunsOnSqliteRunsOnPostgres)
 {
     const auto &schema = schema::SchemaCatalog::instance();
     JetTestDatabase sqlite(textCollation, schema);
-    PgJetDatabase pg(postgresConnInfo(), schema);
+    PgJetDatabase pg(schema);
     int ran = 0;
     for (const auto &p : schema.providers()) {
         if (p.generic)

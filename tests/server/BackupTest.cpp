@@ -10,13 +10,13 @@
 #include <sstream>
 
 using namespace ko;
-using ko::test::ServerFixture;
+using ko::test::EngineServerFixture;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 namespace {
 
-class BackupTest : public ServerFixture
+class BackupTest : public EngineServerFixture
 {
 protected:
     /// The one script in the backup folder, as text.
@@ -52,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(BackupTest, ScriptRecreatesEveryRowInAnEmptyCopy)
+TEST_P(BackupTest, ScriptRecreatesEveryRowInAnEmptyCopy)
 {
     exec("insert into KH(ID,BH,MC,QC,QCJE,XYED,ZT,BZ) values(1,'K1','O''Brien','带空格"
          "',1234.5678,"
@@ -73,17 +73,39 @@ TEST_F(BackupTest, ScriptRecreatesEveryRowInAnEmptyCopy)
     EXPECT_THAT(script, HasSubstr("delete from KH\r\ninsert into KH("));
     EXPECT_THAT(script, HasSubstr(")\r\n\r\ninsert into KH("));
     EXPECT_THAT(script, HasSubstr("'  padded  ',"));
+    // Each kind of value is written alike on every engine: numbers as their text, yes/no as
+    // True/False, dates as quoted text, line breaks as chr() joined with &.
+    const char *expected[] = {
+            "insert into KH(ID,BH,MC,QC,DQID,LXR,DH,CZ,DZ,YB,WZ,DY,KHYH,YHZH,NSH,QCJE,YXJE,XYED,ZT,"
+            "ITMP,S1,S2,F1,F2,BZ,Laiy,Zhuangt,Xingy,TypeID,LevelID,PriceLevel,QMJE) "
+            "Values(1,'K1','O''Brien','带空格',Null,Null,Null,Null,Null,Null,Null,Null,Null,Null,"
+            "Null,1234.5678,Null,0.1,True,Null,Null,Null,Null,Null,'说\"明\"',Null,Null,Null,Null,"
+            "Null,Null,Null)\r\n",
+            "Values(1,1,'张三',False,Null,Null,Null,Null,Null,Null,Null,Null,'1980-02-29',"
+            "'第一行' & chr(13) & chr(10) & '第二行, ''引号''',Null,Null)\r\n",
+            "Values(1,1,'合同',Null,Null,'2024-05-01 13:45:10',Null,Null,Null,Null,Null,Null,Null,"
+            "Null)\r\n",
+    };
+    for (const char *line : expected)
+        EXPECT_THAT(script, HasSubstr(line));
 
-    // A second server with a new account set from its template, the script run into it line
-    // by line: every value comes back as it was, blanks around texts included.
+    // A second server with a new account database on the same engine, laid out as new ones
+    // are, the script run into it line by line: every value comes back as it was, blanks
+    // around texts included.
     test::TempDir otherHome;
     test::ServerProcess::initFolder(otherHome.path());
     fs::create_directories(otherHome.path() + "data/002");
     fs::copy_file(otherHome.path() + "data/KoData.mdb", otherHome.path() + "data/002/KoData.mdb");
+    std::unique_ptr<test::PgTestDatabase> otherPg;
+    if (GetParam() == test::Engine::Postgres) {
+        otherPg = std::make_unique<test::PgTestDatabase>();
+        test::layOutPostgres(otherHome.path(), *otherPg);
+    }
     test::ServerProcess other(otherHome.path());
     auto copy = std::make_unique<transport::RemoteConnection>();
     copy->connect("127.0.0.1", other.port());
-    ASSERT_EQ(copy->invoke("ConnectAct", {Value(0), Value(""), Value("002"), Value(""), Value("")})
+    ASSERT_EQ(copy->invoke("ConnectAct",
+                           {Value(databaseKind()), Value(""), Value("002"), Value(""), Value("")})
                       .toInt(),
               0);
     std::istringstream lines(script);
@@ -111,16 +133,19 @@ TEST_F(BackupTest, ScriptRecreatesEveryRowInAnEmptyCopy)
     EXPECT_EQ(restored.rows[1][1].toText(), "尾随 ");
 }
 
-TEST_F(BackupTest, ATableThatCannotBeReadFailsTheBackupWithItsNameAndReason)
+TEST_P(BackupTest, ATableThatCannotBeReadFailsTheBackupWithItsNameAndReason)
 {
     exec("insert into KH(ID,BH,MC) values(1,'K1','甲')");
     // Added by another program: a name the script's plain SQL cannot read a table by.
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open((m_dir.path() + "data/001/KoData.mdb").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "create table \"Old Data\"(a); insert into \"Old Data\" values(1)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    const char *oldData = "create table \"Old Data\"(a int); insert into \"Old Data\" values(1)";
+    if (m_pg) {
+        m_pg->exec(oldData);
+    } else {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open((m_dir.path() + "data/001/KoData.mdb").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, oldData, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
     try {
         m_client->invoke("BackupData", {Value("")});
         ADD_FAILURE() << "a backup without one of its tables was reported as done";
@@ -133,7 +158,7 @@ TEST_F(BackupTest, ATableThatCannotBeReadFailsTheBackupWithItsNameAndReason)
     EXPECT_EQ(m_client->invoke("GetAccounts").toInt(), 0);
 }
 
-TEST_F(BackupTest, ScriptsAndTheirFolderAreTheOwnersOnly)
+TEST_P(BackupTest, ScriptsAndTheirFolderAreTheOwnersOnly)
 {
     // The scripts hold every user's password.
     ASSERT_EQ(m_client->invoke("BackupData", {Value("")}).toInt(), 1);
@@ -145,10 +170,12 @@ TEST_F(BackupTest, ScriptsAndTheirFolderAreTheOwnersOnly)
     EXPECT_EQ(file & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(BackupTest, BackupNeedsAnAccountDatabase)
+TEST_P(BackupTest, BackupNeedsAnAccountDatabase)
 {
     auto fresh = connectClient(false);
     EXPECT_THROW(fresh->invoke("BackupData", {Value("")}), Error);
 }
+
+KO_ON_BOTH_ENGINES(BackupTest);
 
 } // namespace

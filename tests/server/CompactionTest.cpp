@@ -7,6 +7,7 @@
 #include <thread>
 
 using namespace ko;
+using ko::test::Engine;
 using ko::test::ServerFixture;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
@@ -33,7 +34,29 @@ protected:
     }
 };
 
-TEST_F(CompactionTest, KeepsEveryCommittedRowAndServesAfterwards)
+/// What compaction means on each engine.
+class EngineCompactionTest : public CompactionTest, public ::testing::WithParamInterface<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        m_engine = GetParam();
+        CompactionTest::SetUp();
+    }
+};
+
+/// An account database on the database server.
+class ServerCompactionTest : public CompactionTest
+{
+protected:
+    void SetUp() override
+    {
+        m_engine = Engine::Postgres;
+        CompactionTest::SetUp();
+    }
+};
+
+TEST_P(EngineCompactionTest, KeepsEveryCommittedRowAndServesAfterwards)
 {
     EXPECT_EQ(compact(*m_client).toInt(), 1);
     EXPECT_EQ(customers(), 3) << "the connection reopens on the next request";
@@ -65,7 +88,7 @@ TEST_F(CompactionTest, RefusesWhileAnotherSessionUsesTheDatabase)
     EXPECT_EQ(customers(), 3);
 }
 
-TEST_F(CompactionTest, BeforeAnAccountSetIsChosenItFails)
+TEST_P(EngineCompactionTest, BeforeAnAccountSetIsChosenItFails)
 {
     auto fresh = connectClient(false);
     EXPECT_THROW(compact(*fresh), Error);
@@ -85,5 +108,32 @@ TEST_F(CompactionTest, ACompactionCutShortBetweenTheRenamesIsFinishedAtTheNextSt
     EXPECT_EQ(customers(), 3);
     EXPECT_FALSE(fs::exists(accountFile("KoData.$$$")));
 }
+
+TEST_F(ServerCompactionTest, VacuumsEveryTableWhileOtherSessionsGoOn)
+{
+    const auto vacuumed = [this](const char *table) {
+        return m_pg->value(std::string("select (last_vacuum is not null and last_analyze is not "
+                                       "null)::text from pg_stat_user_tables where relname = '")
+                           + table + "'");
+    };
+    EXPECT_EQ(vacuumed("KH"), "false");
+    // This session and another one in the middle of reading: the server vacuums beside them.
+    auto other = connectClient();
+    const std::string all = "select ID from KH order by ID";
+    const wire::Packet first = other->fetch("pTmp", 1, &all);
+    ASSERT_TRUE(first.more());
+
+    const wire::Packet own = m_client->fetch("pTmp", 1, &all);
+    ASSERT_TRUE(own.more());
+    EXPECT_EQ(compact(*m_client).toInt(), 1);
+    EXPECT_EQ(m_client->fetchMore(own.cursor(), 10).row_count(), 2);
+    for (const char *table : {"KH", "DQ", "YG"})
+        EXPECT_EQ(vacuumed(table), "true") << table;
+    EXPECT_EQ(other->fetchMore(first.cursor(), 10).row_count(), 2);
+    EXPECT_EQ(customers(), 3);
+    EXPECT_FALSE(fs::exists(accountFile("db1.mdb")));
+}
+
+KO_ON_BOTH_ENGINES(EngineCompactionTest);
 
 } // namespace

@@ -4,21 +4,33 @@
 #include "tests/support/ServerFixture.h"
 
 #include <gmock/gmock.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <functional>
 
 using namespace ko;
-using ko::test::ServerFixture;
+using ko::test::EngineServerFixture;
 using ::testing::HasSubstr;
 
 namespace {
 
 /// Another program's connection to the account database, which can hold its write lock.
-class OutsideWriter
+class OutsideProgram
 {
 public:
-    explicit OutsideWriter(const std::string &path)
+    virtual ~OutsideProgram() = default;
+    /// Starts a transaction that keeps every other writer of KH waiting.
+    virtual void lockCustomers() = 0;
+    virtual void run(const std::string &sql) = 0;
+    /// The first column of the first row, "<no row>" or "<null>".
+    virtual std::string text(const std::string &sql) = 0;
+};
+
+class SqliteOutside : public OutsideProgram
+{
+public:
+    explicit SqliteOutside(const std::string &path)
     {
         if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK)
             throw std::runtime_error("cannot open " + path);
@@ -27,9 +39,10 @@ public:
         // text columns registers it as the server does.
         jet::prepareJetConnection(m_db);
     }
-    ~OutsideWriter() { sqlite3_close(m_db); }
+    ~SqliteOutside() override { sqlite3_close(m_db); }
 
-    void run(const std::string &sql)
+    void lockCustomers() override { run("BEGIN IMMEDIATE"); }
+    void run(const std::string &sql) override
     {
         char *error = nullptr;
         if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -38,7 +51,7 @@ public:
             throw std::runtime_error(sql + ": " + message);
         }
     }
-    std::string text(const std::string &sql)
+    std::string text(const std::string &sql) override
     {
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr);
@@ -63,18 +76,56 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+class PostgresOutside : public OutsideProgram
+{
+public:
+    explicit PostgresOutside(const test::PgTestDatabase &pg)
+        : m_conn(pg.connect())
+    {}
+    ~PostgresOutside() override { PQfinish(m_conn); }
+
+    void lockCustomers() override { run("BEGIN; LOCK TABLE \"KH\" IN EXCLUSIVE MODE"); }
+    void run(const std::string &sql) override { PQclear(result(sql)); }
+    std::string text(const std::string &sql) override
+    {
+        PGresult *r = result(sql);
+        std::string out = "<no row>";
+        if (PQntuples(r) > 0)
+            out = PQgetisnull(r, 0, 0) ? "<null>" : PQgetvalue(r, 0, 0);
+        PQclear(r);
+        return out;
+    }
+
+private:
+    PGresult *result(const std::string &sql)
+    {
+        PGresult *r = PQexec(m_conn, sql.c_str());
+        const ExecStatusType status = PQresultStatus(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const std::string message = PQresultErrorMessage(r);
+            PQclear(r);
+            throw std::runtime_error(sql + ": " + message);
+        }
+        return r;
+    }
+
+    PGconn *m_conn = nullptr;
+};
+
 /// The server waits a fifth of a second for a lock, so a held lock fails a request quickly.
-class ContentionTest : public ServerFixture
+class ContentionTest : public EngineServerFixture
 {
 public:
     void SetUp() override
     {
         m_serverArgs = {"--busy-timeout", "200"};
-        ServerFixture::SetUp();
+        EngineServerFixture::SetUp();
         exec("insert into KH(ID,BH,MC,BZ) values(1,'K1','甲','start')");
         exec("insert into KH(ID,BH,MC,BZ) values(2,'K2','乙','start')");
     }
     std::string accountFile() const { return m_dir.path() + "data/001/KoData.mdb"; }
+    /// What a write that gave up waiting for a lock says on this fixture's engine.
+    const char *lockedText() const { return m_pg ? "lock timeout" : "locked"; }
 
     void setNoteByApply(transport::RemoteConnection &c, int id, const std::string &note)
     {
@@ -89,7 +140,7 @@ public:
     }
 };
 
-TEST_F(ContentionTest, AWriteThatFailedOnTheLockLeavesTheSessionAndTheDatabaseClean)
+TEST_P(ContentionTest, AWriteThatFailedOnTheLockLeavesTheSessionAndTheDatabaseClean)
 {
     struct Case
     {
@@ -105,33 +156,42 @@ TEST_F(ContentionTest, AWriteThatFailedOnTheLockLeavesTheSessionAndTheDatabaseCl
             {"apply", [](ContentionTest &t, transport::RemoteConnection &c,
                          const std::string &note) { t.setNoteByApply(c, 1, note); }},
     };
-    OutsideWriter outside(accountFile());
+    std::unique_ptr<OutsideProgram> outside;
+    if (m_pg)
+        outside = std::make_unique<PostgresOutside>(*m_pg);
+    else
+        outside = std::make_unique<SqliteOutside>(accountFile());
+    const std::string noteOf1 = "select \"BZ\" from \"KH\" where \"ID\"=1";
     int round = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string tag = std::to_string(++round);
-        outside.run("BEGIN IMMEDIATE");
+        outside->lockCustomers();
         try {
             c.write(*this, *m_client, "locked" + tag);
             ADD_FAILURE() << "a write under another program's lock succeeded";
         } catch (const Error &e) {
-            EXPECT_THAT(e.what(), HasSubstr("locked"));
+            EXPECT_THAT(e.what(), HasSubstr(lockedText()));
         }
-        outside.run("COMMIT");
+        outside->run("COMMIT");
 
         // The same session writes again: the answer must match what the file holds.
         c.write(*this, *m_client, "one" + tag);
-        EXPECT_EQ(outside.text("select BZ from KH where ID=1"), "one" + tag);
+        EXPECT_EQ(outside->text(noteOf1), "one" + tag);
         setNoteByApply(*m_client, 1, "two" + tag);
-        EXPECT_EQ(outside.text("select BZ from KH where ID=1"), "two" + tag);
+        EXPECT_EQ(outside->text(noteOf1), "two" + tag);
 
         // Other sessions and other programs can still write, and the log can be emptied.
         auto other = connectClient();
         other->execute("pTmp", "update KH set BZ='other" + tag + "' where ID=2");
-        EXPECT_EQ(outside.text("select BZ from KH where ID=2"), "other" + tag);
-        outside.run("update KH set MC='外' where ID=2");
-        EXPECT_TRUE(outside.walCheckpointed());
+        EXPECT_EQ(outside->text("select \"BZ\" from \"KH\" where \"ID\"=2"), "other" + tag);
+        outside->run("update \"KH\" set \"MC\"='外' where \"ID\"=2");
+        if (auto *file = dynamic_cast<SqliteOutside *>(outside.get())) {
+            EXPECT_TRUE(file->walCheckpointed());
+        }
     }
 }
+
+KO_ON_BOTH_ENGINES(ContentionTest);
 
 } // namespace

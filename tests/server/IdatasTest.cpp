@@ -8,12 +8,15 @@
 #include <filesystem>
 
 using namespace ko;
+using ko::test::EngineServerFixture;
 using ko::test::ServerFixture;
 using ::testing::HasSubstr;
 
 namespace {
 
 using IdatasTest = ServerFixture;
+/// What the methods do on every engine of the account database.
+using EngineIdatasTest = EngineServerFixture;
 
 /// Whether text has the shape of the pattern, where 9 stands for any digit.
 bool hasShape(const std::string &text, const std::string &pattern)
@@ -87,15 +90,20 @@ TEST_F(IdatasTest, ServerDateAndTimeHaveTheirFixedForms)
     EXPECT_TRUE(hasShape(m_client->invoke("GetServerDateTime").toText(), "9999-99-99 99:99:99"));
 }
 
-TEST_F(IdatasTest, GetTableNamesListsUserTablesOnly)
+TEST_P(EngineIdatasTest, GetTableNamesListsUserTablesOnly)
 {
     // Tables the listing must leave out, made beside the server as another program would.
-    db::SqliteEngine file({m_dir.path() + "data/001/KoData.mdb"});
-    file.executeScript("create table rpt_Sales (ID int); create table MSysThing (ID int);"
-                       "create view vi_Customers as select ID from KH;");
+    const char *others = "create table \"rpt_Sales\" (ID int); create table \"MSysThing\" (ID "
+                         "int); create view \"vi_Customers\" as select \"ID\" from \"KH\";";
+    if (m_pg) {
+        m_pg->exec(others);
+    } else {
+        db::SqliteEngine file({m_dir.path() + "data/001/KoData.mdb"});
+        file.executeScript(others);
+    }
     const std::string names = m_client->invoke("GetTableNames").toText();
     EXPECT_THAT(names, HasSubstr("KH|"));
-    for (const char *hidden : {"rpt_Sales", "MSysThing", "vi_Customers", "sqlite_"})
+    for (const char *hidden : {"rpt_Sales", "MSysThing", "vi_Customers", "sqlite_", "pg_"})
         EXPECT_EQ(names.find(hidden), std::string::npos) << hidden;
     EXPECT_NE(names.back(), '|');
 }
@@ -127,7 +135,7 @@ TEST_F(IdatasTest, WithoutTheSystemDatabaseItsRequestsFail)
     EXPECT_NO_THROW(c->fetchAll("pAppUser"));
 }
 
-TEST_F(IdatasTest, SetFilterNarrowsTheQueryUntilSwitchedOff)
+TEST_P(EngineIdatasTest, SetFilterNarrowsTheQueryUntilSwitchedOff)
 {
     exec("insert into KH(ID,BH,MC) values(1,'K1','甲')");
     exec("insert into KH(ID,BH,MC) values(2,'K2','乙')");
@@ -176,5 +184,7 @@ TEST_F(IdatasTest, ReportModuleCarriesOnlyReportProviders)
         EXPECT_THAT(e.what(), HasSubstr("report module"));
     }
 }
+
+KO_ON_BOTH_ENGINES(EngineIdatasTest);
 
 } // namespace

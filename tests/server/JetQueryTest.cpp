@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 using namespace ko;
+using ko::test::Engine;
 using ko::test::ServerFixture;
 using ::testing::HasSubstr;
 
@@ -45,6 +46,17 @@ protected:
     }
 };
 
+/// What must hold on every engine.
+class EngineJetQueryTest : public JetQueryTest, public ::testing::WithParamInterface<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        m_engine = GetParam();
+        JetQueryTest::SetUp();
+    }
+};
+
 std::string chain(const std::string &first, const std::string &each, int n)
 {
     std::string out = first;
@@ -53,7 +65,7 @@ std::string chain(const std::string &first, const std::string &each, int n)
     return out;
 }
 
-TEST_F(JetQueryTest, AQueryNestedTooDeeplyIsAnErrorAndTheServerKeepsServing)
+TEST_P(EngineJetQueryTest, AQueryNestedTooDeeplyIsAnErrorAndTheServerKeepsServing)
 {
     auto other = connectClient();
     const std::string texts[] = {
@@ -81,7 +93,7 @@ TEST_F(JetQueryTest, AQueryNestedTooDeeplyIsAnErrorAndTheServerKeepsServing)
     EXPECT_EQ(other->invoke("GetAccounts").toInt(), 0);
 }
 
-TEST_F(JetQueryTest, ANewAccountDatabaseComparesEveryLettersCaseAlsoAfterARestart)
+TEST_P(EngineJetQueryTest, ANewAccountDatabaseComparesEveryLettersCaseAlsoAfterARestart)
 {
     exec("insert into KH(ID,BH,MC) values(9001,'U1','Ünïcode')");
     exec("insert into KH(ID,BH,MC) values(9002,'U2','ａｂｃ')");
@@ -114,5 +126,7 @@ TEST_F(JetQueryTest, AnAccountDatabaseWithNoCaseColumnsKeepsWorking)
     EXPECT_EQ(column("select BH from KH where MC like 'ünï%'"), std::vector<std::string>{"U1"});
     EXPECT_EQ(column("select BH from KH where BH = 'u1'"), std::vector<std::string>{"U1"});
 }
+
+KO_ON_BOTH_ENGINES(EngineJetQueryTest);
 
 } // namespace

@@ -127,6 +127,56 @@ TEST_P(ProviderFetchTest, ParametersAreListedAndBound)
     EXPECT_THROW(m_client->fetch("pTmp", 10, &text, {Value(2)}), Error) << "a missing parameter";
 }
 
+TEST_P(ProviderFetchTest, TopRowsKeepTheirParametersInPlace)
+{
+    // TOP with ORDER BY ranks the rows in a subquery that writes the list and the sort keys
+    // again: the parameters there must still be the ones the client bound, in its order.
+    addCustomers(6);
+    struct Case
+    {
+        const char *text;
+        std::vector<Value> params;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+            {"select top 50 percent ID from KH where ID > ? order by ID", {Value(2)}, {"3", "4"}},
+            {"select top 50 percent ID, MC & ? from KH where ID > ? order by ID",
+             {Value("!"), Value(2)},
+             {"3|客户3!", "4|客户4!"}},
+            {"select top 50 percent ID + ? as N from KH where ID > ? order by N desc",
+             {Value(10), Value(2)},
+             {"16", "15"}},
+            {"select top 2 ID + ? as N from KH where ID > ? order by 1 desc",
+             {Value(10), Value(2)},
+             {"16", "15"}},
+            {"select top 50 percent ID from KH where ID > ? order by iif(ID = ?, 0, 1), ID",
+             {Value(2), Value(5)},
+             {"5", "3"}},
+            {"select top 50 percent ID, ? from KH where ID > ? group by ID having ID < ? "
+             "order by ID desc",
+             {Value("x"), Value(1), Value(6)},
+             {"5|x", "4|x"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        try {
+            const auto p = m_client->fetch("pTmp", 100, &text, c.params);
+            std::vector<std::string> rows;
+            for (const auto &row :
+                 wire::RowCodec::decode(p.rows(), p.row_count(), p.columns_size())) {
+                std::string line;
+                for (const Value &v : row)
+                    line += (line.empty() ? "" : "|") + v.toText();
+                rows.push_back(line);
+            }
+            EXPECT_EQ(rows, c.rows);
+        } catch (const Error &e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
 TEST_P(ProviderFetchTest, MainWindowCustomerQueryNarrowsByRegionAndDirectSubregions)
 {
     exec("insert into DQ(ID,ParentCode,MC) values(2,1,'华东')");
@@ -172,6 +222,35 @@ TEST_P(ProviderFetchTest, JoinedProvidersFollowTheirJoins)
     const auto contacts = m_client->fetchAll("pCrm_LinkMan");
     ASSERT_EQ(contacts.rows.size(), 1u);
     EXPECT_EQ(contacts.rows[0][0].toText(), "全称") << "first column is the customer's QC";
+}
+
+TEST_P(ProviderFetchTest, EmployeesProviderListsEachEmployeeOnceWithItsNames)
+{
+    exec("delete from YG");
+    exec("insert into BM(ID,ParentCode,MC) values(901,0,'销售部')");
+    exec("insert into YGLB(ID,MC) values(902,'正式工')");
+    exec("insert into YG(ID,BH,XM,BMID,YGLBID,JSFF,YWYBZ,LZ) values(1,'E2','甲',901,902,1,True,"
+         "False)");
+    exec("insert into YG(ID,BH,XM,BMID,YGLBID,JSFF,YWYBZ,LZ) values(2,'E1','乙',999,Null,2,False,"
+         "True)");
+    const auto result = m_client->fetchAll("pYg");
+    std::vector<std::string> rows;
+    for (const auto &row : result.rows) {
+        std::string line;
+        for (const char *name : {"BH", "aBMMC", "aYGLBMC", "aYWYBZ", "aJSFF", "aLZ"}) {
+            std::size_t i = 0;
+            while (i < result.columns.size() && result.columns[i].name() != name)
+                ++i;
+            EXPECT_LT(i, result.columns.size()) << name;
+            if (i < result.columns.size())
+                line += (line.empty() ? "" : "|")
+                        + (row[i].isNull() ? std::string("NULL") : row[i].toText());
+        }
+        rows.push_back(line);
+    }
+    // an employee whose department or category is unknown is listed all the same
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"E1|NULL|NULL|否|计件|是", "E2|销售部|正式工|是|月薪|否"}));
 }
 
 TEST_P(ProviderFetchTest, BlobsStayOnTheServerUntilAskedFor)

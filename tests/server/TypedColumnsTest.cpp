@@ -4,27 +4,35 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <optional>
+
 using namespace ko;
+using ko::test::EngineServerFixture;
 using ko::test::ServerFixture;
 
 namespace {
 
-using TypedColumnsTest = ServerFixture;
+using TypedColumnsTest = EngineServerFixture;
+/// Files of older versions, which are SQLite files.
+using OlderFileColumnsTest = ServerFixture;
 
-TEST_F(TypedColumnsTest, PlainSqlCannotStoreAValueOfTheWrongType)
+TEST_P(TypedColumnsTest, PlainSqlCannotStoreAValueOfTheWrongType)
 {
     struct Case
     {
         const char *what;
         const char *statement;
         bool stored;
+        /// PostgreSQL rounds a number assigned to an integer column, as Jet does.
+        std::optional<bool> storedOnPostgres = {};
     };
     const Case cases[] = {
             {"text in a money column", "insert into KH(ID,BH,QCJE) values(10,'a','abc')", false},
             {"text in a yes/no column", "insert into KH(ID,BH,ZT) values(11,'a','maybe')", false},
             {"text in an ID column", "insert into KH(ID,BH,DQID) values(12,'a','x')", false},
             {"text row key", "insert into KH(ID,BH) values('k','a')", false},
-            {"fraction in an ID column", "insert into KH(ID,BH,DQID) values(13,'a',1.5)", false},
+            {"fraction in an ID column", "insert into KH(ID,BH,DQID) values(23,'a',1.5)", false,
+             true},
             {"text in a date column", "insert into Crm_LinkMan(id,Birthday) values(1,'not a date')",
              false},
             {"impossible date", "insert into Crm_LinkMan(id,Birthday) values(2,'2024-02-30')",
@@ -60,9 +68,13 @@ TEST_F(TypedColumnsTest, PlainSqlCannotStoreAValueOfTheWrongType)
             EXPECT_THAT(e.what(),
                         ::testing::AnyOf(::testing::HasSubstr("CHECK constraint failed"),
                                          ::testing::HasSubstr("NOT NULL constraint failed"),
-                                         ::testing::HasSubstr("datatype mismatch")));
+                                         ::testing::HasSubstr("datatype mismatch"),
+                                         ::testing::HasSubstr("invalid input syntax for type"),
+                                         ::testing::HasSubstr("value out of range"),
+                                         ::testing::HasSubstr("violates not-null constraint"),
+                                         ::testing::HasSubstr("but expression is of type")));
         }
-        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(stored, m_pg && c.storedOnPostgres ? *c.storedOnPostgres : c.stored);
     }
     // What was refused left nothing behind.
     EXPECT_EQ(query("select count(*) from KH where ID between 10 and 13").rows[0][0].toInt(), 0);
@@ -72,9 +84,12 @@ TEST_F(TypedColumnsTest, PlainSqlCannotStoreAValueOfTheWrongType)
     const auto yeses = query("select count(*) from KH where ZT").rows[0][0].toInt();
     EXPECT_EQ(noes + yeses, query("select count(*) from KH").rows[0][0].toInt());
     EXPECT_FALSE(query("select ZT from KH where ID=22").rows[0][0].toBool());
+    if (m_pg) {
+        EXPECT_EQ(query("select DQID from KH where ID=23").rows[0][0].toInt(), 2);
+    }
 }
 
-TEST_F(TypedColumnsTest, ValuesStoredThroughPlainSqlReadBackWithTheirTypes)
+TEST_P(TypedColumnsTest, ValuesStoredThroughPlainSqlReadBackWithTheirTypes)
 {
     exec("insert into KH(ID,BH,QCJE,ZT,DQID) values(30,'a','7.25',True,'4')");
     exec("insert into Crm_LinkMan(id,Birthday) values(7,'2024/05/01')");
@@ -91,7 +106,7 @@ TEST_F(TypedColumnsTest, ValuesStoredThroughPlainSqlReadBackWithTheirTypes)
     EXPECT_EQ(man.rows[0][0].toText().substr(0, 10), "2024-05-01");
 }
 
-TEST_F(TypedColumnsTest, CellsStoredWithAnotherTypeInOlderFilesReadAsTheirField)
+TEST_F(OlderFileColumnsTest, CellsStoredWithAnotherTypeInOlderFilesReadAsTheirField)
 {
     // Files made before the checks may hold any value in any column: each is read as its
     // field's type where it can be, else as the text it is.
@@ -124,5 +139,7 @@ TEST_F(TypedColumnsTest, CellsStoredWithAnotherTypeInOlderFilesReadAsTheirField)
     ASSERT_EQ(man.rows.size(), 1u);
     EXPECT_EQ(man.rows[0][0].toText(), "45000");
 }
+
+KO_ON_BOTH_ENGINES(TypedColumnsTest);
 
 } // namespace

@@ -82,14 +82,17 @@ Params withDatabase(Params params, const std::string &name)
 
 } // namespace
 
-PgTestDatabase::PgTestDatabase()
+PgTestDatabase::PgTestDatabase(const std::string &locale)
     : m_admin(adminParams())
 {
     static std::atomic<int> counter{0};
     std::random_device device;
     m_name = "ko_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_"
              + std::to_string(device() % 100000);
-    run(m_admin, "CREATE DATABASE " + m_name + " ENCODING 'UTF8' TEMPLATE template0");
+    std::string sql = "CREATE DATABASE " + m_name + " ENCODING 'UTF8' TEMPLATE template0";
+    if (!locale.empty())
+        sql += " LC_COLLATE '" + locale + "' LC_CTYPE '" + locale + "'";
+    run(m_admin, sql);
 }
 
 PgTestDatabase::~PgTestDatabase()
@@ -119,6 +122,11 @@ std::string PgTestDatabase::serverText() const
 {
     const std::string host = param("host").empty() ? "127.0.0.1" : param("host");
     return param("port").empty() ? host : host + "," + param("port");
+}
+
+pg_conn *PgTestDatabase::connect() const
+{
+    return ko::test::connect(params()).release();
 }
 
 void PgTestDatabase::exec(const std::string &sql) const

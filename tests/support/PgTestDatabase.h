@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+struct pg_conn;
+
 namespace ko::test {
 
 /// A throwaway PostgreSQL database for one test, created through the login that KO_PG_CONNINFO
@@ -12,7 +14,9 @@ namespace ko::test {
 class PgTestDatabase
 {
 public:
-    PgTestDatabase();
+    /// locale: the database's collation and character classes (LC_COLLATE, LC_CTYPE); the
+    /// cluster's own when empty.
+    explicit PgTestDatabase(const std::string &locale = {});
     ~PgTestDatabase();
     PgTestDatabase(const PgTestDatabase &) = delete;
     PgTestDatabase &operator=(const PgTestDatabase &) = delete;
@@ -25,6 +29,9 @@ public:
     /// The server as KoServer.ini names it: "host,port".
     std::string serverText() const;
 
+    /// A connection of the caller's own to the throwaway database (PQfinish it); throws when
+    /// the database cannot be reached.
+    pg_conn *connect() const;
     /// Runs statements on the throwaway database through a connection of its own.
     void exec(const std::string &sql) const;
     /// The first column of the first row of a query, as text ("" for none or null).

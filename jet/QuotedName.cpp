@@ -1,6 +1,6 @@
-#include "db/QuotedName.h"
+#include "jet/QuotedName.h"
 
-namespace ko::db {
+namespace ko::jet {
 
 std::string quotedName(std::string_view name)
 {
@@ -13,4 +13,4 @@ std::string quotedName(std::string_view name)
     return out + "\"";
 }
 
-} // namespace ko::db
+} // namespace ko::jet
