@@ -1,6 +1,6 @@
 #include "db/PostgresConnection.h"
 
-#include "db/QuotedName.h"
+#include "jet/QuotedName.h"
 #include "shared/Error.h"
 
 #include <libpq-fe.h>
@@ -290,7 +290,7 @@ bool PostgresConnection::hasUniqueKeyWithin(const std::string &table,
     auto known = m_uniqueKeys.find(table);
     if (known == m_uniqueKeys.end()) {
         PostgresBinding b;
-        b.storage = {quotedName(table)};
+        b.storage = {jet::quotedName(table)};
         b.values = {b.storage[0].c_str()};
         b.lengths = {int(b.storage[0].size())};
         b.formats = {0};

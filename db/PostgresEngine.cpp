@@ -2,7 +2,7 @@
 
 #include "db/PostgresCursor.h"
 #include "db/PostgresPlaceholders.h"
-#include "db/QuotedName.h"
+#include "jet/QuotedName.h"
 #include "shared/Error.h"
 
 #include <libpq-fe.h>
@@ -280,19 +280,19 @@ void PostgresEngine::rollback()
 void PostgresEngine::savepoint(const std::string &name)
 {
     m_connection->settleHold();
-    m_connection->defer("SAVEPOINT " + quotedName(name));
+    m_connection->defer("SAVEPOINT " + jet::quotedName(name));
 }
 
 void PostgresEngine::releaseSavepoint(const std::string &name)
 {
-    m_connection->defer("RELEASE SAVEPOINT " + quotedName(name));
+    m_connection->defer("RELEASE SAVEPOINT " + jet::quotedName(name));
 }
 
 void PostgresEngine::rollbackToSavepoint(const std::string &name)
 {
     // After an error PostgreSQL refuses every statement of the transaction until this.
-    m_connection->run("ROLLBACK TO SAVEPOINT " + quotedName(name));
-    m_connection->defer("RELEASE SAVEPOINT " + quotedName(name));
+    m_connection->run("ROLLBACK TO SAVEPOINT " + jet::quotedName(name));
+    m_connection->defer("RELEASE SAVEPOINT " + jet::quotedName(name));
 }
 
 void PostgresEngine::idle() noexcept

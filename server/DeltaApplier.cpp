@@ -1,6 +1,6 @@
 #include "server/DeltaApplier.h"
 
-#include "db/QuotedName.h"
+#include "jet/QuotedName.h"
 #include "protocol/WireConvert.h"
 #include "server/ValueCoercion.h"
 #include "shared/Error.h"
@@ -188,12 +188,12 @@ DeltaApplier::RowStatement DeltaApplier::insertStatement(const wire::DeltaRow &r
         if (v.isNull())
             continue; // the database's default stands
         params.push_back(coerceForColumn(v, *c.role.def));
-        names += (names.empty() ? "" : ",") + db::quotedName(c.role.def->name);
+        names += (names.empty() ? "" : ",") + jet::quotedName(c.role.def->name);
         marks += marks.empty() ? "?" : ",?";
     }
     if (params.empty())
         throw Error("Nothing to insert into " + m_roles.targetTable());
-    return {{"insert into " + db::quotedName(m_roles.table()->name) + " (" + names + ") values ("
+    return {{"insert into " + jet::quotedName(m_roles.table()->name) + " (" + names + ") values ("
                      + marks + ")",
              std::move(params)},
             {}};
@@ -215,9 +215,9 @@ std::string DeltaApplier::whereClause(const wire::DeltaRow &row, bool withChange
                                   : Value();
         where += where.empty() ? "" : " and ";
         if (old.isNull()) {
-            where += db::quotedName(c.role.def->name) + " is null";
+            where += jet::quotedName(c.role.def->name) + " is null";
         } else {
-            where += db::quotedName(c.role.def->name) + " = ?";
+            where += jet::quotedName(c.role.def->name) + " = ?";
             params.push_back(coerceForColumn(old, *c.role.def));
             keyColumns.push_back(c.role.def->name);
         }
@@ -238,7 +238,7 @@ DeltaApplier::modifyStatement(const wire::DeltaRow &row) const
         if (!c.role.writable || !changed(row, i))
             continue;
         params.push_back(coerceForColumn(newValue(row, i), *c.role.def));
-        sets += (sets.empty() ? "" : ",") + db::quotedName(c.role.def->name) + " = ?";
+        sets += (sets.empty() ? "" : ",") + jet::quotedName(c.role.def->name) + " = ?";
     }
     const bool compareChanged = m_roles.provider().whereMode == schema::WhereMode::KeyAndChanged;
     if (m_roles.provider().whereMode == schema::WhereMode::KeyOnly || !m_roles.hasWhereColumns())
@@ -246,7 +246,7 @@ DeltaApplier::modifyStatement(const wire::DeltaRow &row) const
     const std::string where = whereClause(row, compareChanged, params, statement.keyColumns);
     if (sets.empty())
         return std::nullopt; // nothing of this table changed: joined columns are never written
-    statement.query.sql = "update " + db::quotedName(m_roles.table()->name) + " set " + sets
+    statement.query.sql = "update " + jet::quotedName(m_roles.table()->name) + " set " + sets
                           + " where " + where;
     return statement;
 }
@@ -257,7 +257,7 @@ DeltaApplier::RowStatement DeltaApplier::deleteStatement(const wire::DeltaRow &r
     RowStatement statement;
     const std::string where = whereClause(row, false, statement.query.params, statement.keyColumns);
     statement.query.sql
-            = "delete from " + db::quotedName(m_roles.table()->name) + " where " + where;
+            = "delete from " + jet::quotedName(m_roles.table()->name) + " where " + where;
     return statement;
 }
 
@@ -286,8 +286,8 @@ std::optional<DeltaApplier::ReadBack> DeltaApplier::readBackOf(const wire::Delta
         const Value v = newValue(row, i);
         if (v.isNull())
             return std::nullopt;
-        read.where
-                += (read.where.empty() ? "" : " and ") + db::quotedName(m_columns[i].name) + " = ?";
+        read.where += (read.where.empty() ? "" : " and ") + jet::quotedName(m_columns[i].name)
+                      + " = ?";
         read.params.push_back(coerceForColumn(v, *m_columns[i].role.def));
     }
     return read;
@@ -316,7 +316,7 @@ std::vector<db::EngineQuery> DeltaApplier::readBackQueries(const std::vector<Rea
 
 std::string DeltaApplier::tableReadBack(const std::string &where) const
 {
-    return "select * from " + db::quotedName(m_roles.table()->name) + " where " + where;
+    return "select * from " + jet::quotedName(m_roles.table()->name) + " where " + where;
 }
 
 void DeltaApplier::takeReadBacks(const std::vector<ReadBack> &reads,
