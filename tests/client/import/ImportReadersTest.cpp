@@ -259,6 +259,10 @@ TEST(XlsxImportReaderTest, TheFuzzerCorpusIsReadOrRefusedCleanly)
     ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
     EXPECT_EQ(shown(client::XlsxImportReader::ReadBytes(seed.readAll())),
               QStringList({"1:编号|简称", "3:||1.5|1"}));
+    QFile styled(corpus.filePath("styles.xlsx"));
+    ASSERT_TRUE(styled.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown(client::XlsxImportReader::ReadBytes(styled.readAll())),
+              QStringList({"1:2024-05-01|2024-05-01 12:00:00|06:00:00|43951"}));
 }
 
 TEST(CsvImportReaderTest, ReadsUtf8AndGb18030WithQuotesAndLineNumbers)
