@@ -190,7 +190,13 @@ private:
     void start()
     {
         const QStringView name = m_xml.name();
+        if ((name == u"row" && (m_inRow || m_inCell)) || (name == u"c" && m_inCell))
+            // A row or cell inside another would end with the outer one's place lost.
+            throw Error(QString("工作簿已损坏：第%1行的行或单元格嵌套有误。")
+                                .arg(m_row.line)
+                                .toStdString());
         if (name == u"row") {
+            m_inRow = true;
             bool ok = false;
             const int number = m_xml.attributes().value("r").toInt(&ok);
             m_row = {ok ? number : m_row.line + 1, {}};
@@ -198,6 +204,7 @@ private:
                 throw Error(QString("工作簿已损坏：行号%1无效。").arg(m_row.line).toStdString());
             m_column = -1;
         } else if (name == u"c") {
+            m_inCell = true;
             const int column = columnOf(m_xml.attributes().value("r"));
             m_column = column < 0 ? m_column + 1 : column;
             if (m_column >= XlsxImportReader::MaxColumns)
@@ -224,6 +231,7 @@ private:
         } else if (name == u"rPh") {
             --m_phonetic;
         } else if (name == u"c") {
+            m_inCell = false;
             const QString value = resolved();
             if (!value.isEmpty()) {
                 while (m_row.cells.size() <= m_column)
@@ -231,6 +239,7 @@ private:
                 m_row.cells[m_column] = value;
             }
         } else if (name == u"row") {
+            m_inRow = false;
             m_lastLine = m_row.line;
             m_rows << std::move(m_row);
             m_row = {m_lastLine, {}};
@@ -276,6 +285,8 @@ private:
     QString m_type;
     NumberShape m_shape = NumberShape::Number;
     QString m_text;
+    bool m_inRow = false;
+    bool m_inCell = false;
     bool m_inValue = false;
     bool m_ended = false;
 };

@@ -81,6 +81,16 @@ TEST(XlsxImportReaderTest, RefusesDamagedWorkbooks)
                      sheetHead
                              + "<row r=\"1\"><c "
                                "r=\"ZZZZ1\"><v>1</v></c></row></sheetData></worksheet>"}})},
+            {"a row inside a cell",
+             zipOf({{"xl/worksheets/sheet1.xml",
+                     sheetHead
+                             + "<row r=\"1\"><c r=\"A1\"><row r=\"2\"/></c></row></sheetData>"
+                               "</worksheet>"}})},
+            {"a cell inside a cell",
+             zipOf({{"xl/worksheets/sheet1.xml",
+                     sheetHead
+                             + "<row><c><v>1</v><c><v>2</v></c></c></row></sheetData>"
+                               "</worksheet>"}})},
             {"a damaged styles part",
              zipOf({{"xl/worksheets/sheet1.xml", sheetHead + "</sheetData></worksheet>"},
                     {"xl/styles.xml", "<styleSheet><cellXfs><xf numFmtId=\"14\">"}})},
