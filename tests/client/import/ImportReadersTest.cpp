@@ -142,6 +142,7 @@ const QList<FormatCase> &formatCases()
              "1975-12-31"},
             {"a custom date and time", daySerial(2000, 1, 1, 8, 5), "yyyy/m/d h:mm", 0,
              "2000-01-01 08:05:00"},
+            {"a built-in date of Chinese locales", daySerial(1990, 1, 2), "", 31, "1990-01-02"},
     };
     return cases;
 }
@@ -149,9 +150,7 @@ const QList<FormatCase> &formatCases()
 TEST(XlsxImportReaderTest, NumbersWithADateFormatReadAsTheDateTheyShow)
 {
     QList<FormatCase> cases = formatCases();
-    cases << FormatCase{"a built-in date of Chinese locales", daySerial(1990, 1, 2), "", 31,
-                        "1990-01-02"}
-          << FormatCase{"a colour section", 42, "[Red]0.00", 0, "42"}
+    cases << FormatCase{"a colour section", 42, "[Red]0.00", 0, "42"}
           << FormatCase{"a day in quotes", 7, "0\" days\"", 0, "7"};
     QList<FormattedCell> cells;
     for (int i = 0; i < cases.size(); ++i)
