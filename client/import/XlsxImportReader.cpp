@@ -205,16 +205,17 @@ private:
             m_column = -1;
         } else if (name == u"c") {
             m_inCell = true;
-            const int column = columnOf(m_xml.attributes().value("r"));
+            const QXmlStreamAttributes attributes = m_xml.attributes();
+            const int column = columnOf(attributes.value("r"));
             m_column = column < 0 ? m_column + 1 : column;
             if (m_column >= XlsxImportReader::MaxColumns)
                 throw Error(QString("工作表第%1行的列数超过%2列。")
                                     .arg(m_row.line)
                                     .arg(XlsxImportReader::MaxColumns)
                                     .toStdString());
-            m_type = m_xml.attributes().value("t").toString();
+            m_type = attributes.value("t").toString();
             // A cell without a style has the first one.
-            m_shape = m_styles.shapeOf(m_xml.attributes().value("s").toInt());
+            m_shape = m_styles.shapeOf(attributes.value("s").toInt());
             m_text.clear();
         } else if (name == u"rPh") {
             ++m_phonetic;
