@@ -1,6 +1,7 @@
 #include "client/import/XlsxImportReader.h"
 
 #include "client/import/XlsxArchive.h"
+#include "client/import/XlsxStyles.h"
 
 #include <QDir>
 #include <QXmlStreamReader>
@@ -25,7 +26,15 @@ struct Parts
 {
     QString sheet = "xl/worksheets/sheet1.xml";
     QString sharedStrings = "xl/sharedStrings.xml";
+    QString styles = "xl/styles.xml";
+    // Day counts start at 1904-01-01 instead of 1899-12-30 (workbooks from old Macs).
+    bool date1904 = false;
 };
+
+bool isTrue(QStringView value)
+{
+    return value == u"1" || value == u"true";
+}
 
 QString partPath(QStringView target)
 {
@@ -41,11 +50,16 @@ Parts findParts(const XlsxArchive &archive)
     QString firstSheetId;
     if (archive.contains("xl/workbook.xml")) {
         QXmlStreamReader xml(archive.readAll("xl/workbook.xml"));
-        while (!xml.atEnd() && firstSheetId.isEmpty())
-            if (xml.readNextStartElement() && xml.name() == u"sheet")
+        while (!xml.atEnd() && firstSheetId.isEmpty()) {
+            if (!xml.readNextStartElement())
+                continue;
+            if (xml.name() == u"workbookPr")
+                parts.date1904 = isTrue(xml.attributes().value("date1904"));
+            else if (xml.name() == u"sheet")
                 for (const QXmlStreamAttribute &a : xml.attributes())
                     if (a.name() == u"id")
                         firstSheetId = a.value().toString();
+        }
     }
     if (!archive.contains("xl/_rels/workbook.xml.rels"))
         return parts;
@@ -56,6 +70,8 @@ Parts findParts(const XlsxArchive &archive)
         const QXmlStreamAttributes a = xml.attributes();
         if (a.value("Type").endsWith(u"/sharedStrings"))
             parts.sharedStrings = partPath(a.value("Target"));
+        else if (a.value("Type").endsWith(u"/styles"))
+            parts.styles = partPath(a.value("Target"));
         else if (!firstSheetId.isEmpty() && a.value("Id") == firstSheetId)
             parts.sheet = partPath(a.value("Target"));
     }
@@ -123,9 +139,11 @@ int columnOf(QStringView reference)
 class SheetParser
 {
 public:
-    SheetParser(QString part, const QStringList &shared)
+    SheetParser(QString part, const QStringList &shared, const XlsxStyles &styles, bool date1904)
         : m_part(std::move(part))
         , m_shared(shared)
+        , m_styles(styles)
+        , m_date1904(date1904)
     {}
 
     void feed(const QByteArray &chunk)
@@ -172,7 +190,13 @@ private:
     void start()
     {
         const QStringView name = m_xml.name();
+        if ((name == u"row" && (m_inRow || m_inCell)) || (name == u"c" && m_inCell))
+            // A row or cell inside another would end with the outer one's place lost.
+            throw Error(QString("工作簿已损坏：第%1行的行或单元格嵌套有误。")
+                                .arg(m_row.line)
+                                .toStdString());
         if (name == u"row") {
+            m_inRow = true;
             bool ok = false;
             const int number = m_xml.attributes().value("r").toInt(&ok);
             m_row = {ok ? number : m_row.line + 1, {}};
@@ -180,14 +204,18 @@ private:
                 throw Error(QString("工作簿已损坏：行号%1无效。").arg(m_row.line).toStdString());
             m_column = -1;
         } else if (name == u"c") {
-            const int column = columnOf(m_xml.attributes().value("r"));
+            m_inCell = true;
+            const QXmlStreamAttributes attributes = m_xml.attributes();
+            const int column = columnOf(attributes.value("r"));
             m_column = column < 0 ? m_column + 1 : column;
             if (m_column >= XlsxImportReader::MaxColumns)
                 throw Error(QString("工作表第%1行的列数超过%2列。")
                                     .arg(m_row.line)
                                     .arg(XlsxImportReader::MaxColumns)
                                     .toStdString());
-            m_type = m_xml.attributes().value("t").toString();
+            m_type = attributes.value("t").toString();
+            // A cell without a style has the first one.
+            m_shape = m_styles.shapeOf(attributes.value("s").toInt());
             m_text.clear();
         } else if (name == u"rPh") {
             ++m_phonetic;
@@ -204,6 +232,7 @@ private:
         } else if (name == u"rPh") {
             --m_phonetic;
         } else if (name == u"c") {
+            m_inCell = false;
             const QString value = resolved();
             if (!value.isEmpty()) {
                 while (m_row.cells.size() <= m_column)
@@ -211,6 +240,7 @@ private:
                 m_row.cells[m_column] = value;
             }
         } else if (name == u"row") {
+            m_inRow = false;
             m_lastLine = m_row.line;
             m_rows << std::move(m_row);
             m_row = {m_lastLine, {}};
@@ -219,6 +249,8 @@ private:
 
     QString resolved() const
     {
+        if (m_type.isEmpty() || m_type == u"n")
+            return number();
         if (m_type != u"s")
             return m_text;
         bool ok = false;
@@ -230,8 +262,21 @@ private:
         return m_shared[index];
     }
 
+    /// A number with a date or time format as the date or time it shows, else as written.
+    QString number() const
+    {
+        if (m_shape == NumberShape::Number)
+            return m_text;
+        bool ok = false;
+        const double serial = m_text.toDouble(&ok);
+        const QString date = ok ? SerialDateTime::Text(serial, m_shape, m_date1904) : QString();
+        return date.isEmpty() ? m_text : date;
+    }
+
     QString m_part;
     const QStringList &m_shared;
+    const XlsxStyles &m_styles;
+    bool m_date1904 = false;
     QXmlStreamReader m_xml;
     ImportRows m_rows;
     ImportRow m_row;
@@ -239,7 +284,10 @@ private:
     int m_column = -1;
     int m_phonetic = 0;
     QString m_type;
+    NumberShape m_shape = NumberShape::Number;
     QString m_text;
+    bool m_inRow = false;
+    bool m_inCell = false;
     bool m_inValue = false;
     bool m_ended = false;
 };
@@ -248,7 +296,8 @@ ImportRows readWorkbook(const XlsxArchive &archive, const ImportProgress &progre
 {
     const Parts parts = findParts(archive);
     const QStringList shared = readSharedStrings(archive, parts.sharedStrings);
-    SheetParser parser(parts.sheet, shared);
+    const XlsxStyles styles = XlsxStyles::Read(archive, parts.styles);
+    SheetParser parser(parts.sheet, shared, styles, parts.date1904);
     const qint64 total = archive.declaredSize(parts.sheet);
     qint64 done = 0;
     archive.read(parts.sheet, [&](const QByteArray &chunk) {

@@ -8,7 +8,8 @@
 namespace ko::client {
 
 /// Reads the first sheet of an Excel workbook (.xlsx): its cells as text, shared strings and
-/// inline strings resolved, numbers as the file writes them.
+/// inline strings resolved, numbers as the file writes them unless their style shows them as a
+/// date or a time: those as "yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss" or "hh:mm:ss".
 class XlsxImportReader
 {
 public:

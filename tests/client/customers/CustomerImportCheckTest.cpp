@@ -1,6 +1,9 @@
 #include "client/customers/CustomerImportCheck.h"
 #include "client/customers/CustomerImportFields.h"
+#include "client/import/XlsxImportReader.h"
 #include "tests/client/QStringPrinter.h"
+#include "tests/client/import/ImportFiles.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +309,26 @@ TEST(CustomerImportCheckTest, ContactValuesAreCheckedWithTheirCustomerRow)
     EXPECT_TRUE(plan.additions[1].contact.isEmpty());
     EXPECT_EQ(plan.additions[2].contactId, 14) << "any one contact value makes a contact";
     EXPECT_EQ(plan.contactCount(), 2);
+}
+
+TEST(CustomerImportCheckTest, ABirthdayTypedAsADateInAWorkbookIsADate)
+{
+    // A spreadsheet program stores a typed date as a day count with a date format.
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.path()) + "contacts.xlsx";
+    writeXlsx(path,
+              {{"编号", "简称", "所属地区", "联系人:姓名", "联系人:生日"},
+               {"101", "新甲", "华东", "赵一"},
+               {"102", "新乙", "华东", "钱二"}},
+              false,
+              {{1, 4, daySerial(1980, 5, 1), "", 14},
+               {2, 4, daySerial(1992, 12, 31), "yyyy\"年\"m\"月\"d\"日\"", 0}});
+    const CustomerImportPlan plan = check(client::XlsxImportReader::Read(path));
+    EXPECT_TRUE(plan.refusals.isEmpty())
+            << (plan.refusals.isEmpty() ? "" : plan.refusals[0].reason.toStdString());
+    ASSERT_EQ(plan.additions.size(), 2);
+    EXPECT_EQ(plan.additions[0].contact.value("Birthday"), Value(DateTime{"1980-05-01 00:00:00"}));
+    EXPECT_EQ(plan.additions[1].contact.value("Birthday"), Value(DateTime{"1992-12-31 00:00:00"}));
 }
 
 TEST(CustomerImportCheckTest, AnUpdatedCustomerGetsTheContactOnlyWhenItHasNoneOfThatName)

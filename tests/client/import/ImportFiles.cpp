@@ -13,7 +13,28 @@
 
 namespace ko::test {
 
-void writeXlsx(const QString &path, const QList<QStringList> &rows, bool constantMemory)
+namespace {
+
+void writeFormatted(lxw_workbook *workbook, lxw_worksheet *sheet, const FormattedCell &cell)
+{
+    lxw_format *format = workbook_add_format(workbook);
+    if (cell.code.isEmpty())
+        format_set_num_format_index(format, uint8_t(cell.builtIn));
+    else
+        format_set_num_format(format, cell.code.toUtf8().constData());
+    worksheet_write_number(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.value, format);
+}
+
+} // namespace
+
+double daySerial(int year, int month, int day, int hour, int minute, int second, bool date1904)
+{
+    lxw_datetime when{year, month, day, hour, minute, double(second)};
+    return lxw_datetime_to_excel_date_epoch(&when, date1904 ? LXW_EPOCH_1904 : LXW_EPOCH_1900);
+}
+
+void writeXlsx(const QString &path, const QList<QStringList> &rows, bool constantMemory,
+               const QList<FormattedCell> &formatted)
 {
     lxw_workbook_options options{};
     options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
@@ -32,6 +53,8 @@ void writeXlsx(const QString &path, const QList<QStringList> &rows, bool constan
                                        nullptr);
         }
     }
+    for (const FormattedCell &cell : formatted)
+        writeFormatted(workbook, sheet, cell);
     ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
 }
 

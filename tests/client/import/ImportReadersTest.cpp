@@ -1,8 +1,10 @@
 #include "client/import/CsvImportReader.h"
 #include "client/import/ImportFileReader.h"
+#include "client/import/SerialDateTime.h"
 #include "client/import/SpreadsheetXmlImportReader.h"
 #include "client/import/XlsImportReader.h"
 #include "client/import/XlsxImportReader.h"
+#include "client/import/XlsxStyles.h"
 #include "tests/client/QStringPrinter.h"
 #include "tests/client/import/ImportFiles.h"
 #include "tests/support/TempDir.h"
@@ -79,6 +81,19 @@ TEST(XlsxImportReaderTest, RefusesDamagedWorkbooks)
                      sheetHead
                              + "<row r=\"1\"><c "
                                "r=\"ZZZZ1\"><v>1</v></c></row></sheetData></worksheet>"}})},
+            {"a row inside a cell",
+             zipOf({{"xl/worksheets/sheet1.xml",
+                     sheetHead
+                             + "<row r=\"1\"><c r=\"A1\"><row r=\"2\"/></c></row></sheetData>"
+                               "</worksheet>"}})},
+            {"a cell inside a cell",
+             zipOf({{"xl/worksheets/sheet1.xml",
+                     sheetHead
+                             + "<row><c><v>1</v><c><v>2</v></c></c></row></sheetData>"
+                               "</worksheet>"}})},
+            {"a damaged styles part",
+             zipOf({{"xl/worksheets/sheet1.xml", sheetHead + "</sheetData></worksheet>"},
+                    {"xl/styles.xml", "<styleSheet><cellXfs><xf numFmtId=\"14\">"}})},
     };
     for (const Case &c : cases)
         EXPECT_THROW(client::XlsxImportReader::ReadBytes(c.file), Error) << c.what;
@@ -106,6 +121,134 @@ TEST(XlsxImportReaderTest, FollowsTheWorkbookToItsFirstSheetAndSkipsPhoneticGuid
               QStringList({"1:上海|内|||1", "2:2"}));
 }
 
+/// Numbers under various formats, one a row: what a spreadsheet program shows of each.
+struct FormatCase
+{
+    const char *what;
+    double value;
+    QString code;
+    int builtIn;
+    QString shown;
+};
+
+const QList<FormatCase> &formatCases()
+{
+    static const QList<FormatCase> cases{
+            {"a date", daySerial(1980, 5, 1), "", 14, "1980-05-01"},
+            {"a date and time", daySerial(2024, 2, 29, 13, 45, 30), "", 22, "2024-02-29 13:45:30"},
+            {"a time", daySerial(1900, 1, 1, 18, 0, 5) - 1, "", 21, "18:00:05"},
+            {"a number with two decimals", 1234.5, "0.00", 0, "1234.5"},
+            {"a Chinese date", daySerial(1975, 12, 31), "yyyy\"年\"m\"月\"d\"日\"", 0,
+             "1975-12-31"},
+            {"a custom date and time", daySerial(2000, 1, 1, 8, 5), "yyyy/m/d h:mm", 0,
+             "2000-01-01 08:05:00"},
+            {"a built-in date of Chinese locales", daySerial(1990, 1, 2), "", 31, "1990-01-02"},
+    };
+    return cases;
+}
+
+TEST(XlsxImportReaderTest, NumbersWithADateFormatReadAsTheDateTheyShow)
+{
+    QList<FormatCase> cases = formatCases();
+    cases << FormatCase{"a colour section", 42, "[Red]0.00", 0, "42"}
+          << FormatCase{"a day in quotes", 7, "0\" days\"", 0, "7"};
+    QList<FormattedCell> cells;
+    for (int i = 0; i < cases.size(); ++i)
+        cells << FormattedCell{i, 0, cases[i].value, cases[i].code, cases[i].builtIn};
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.path()) + "dates.xlsx";
+    writeXlsx(path, {}, false, cells);
+    const ImportRows rows = client::XlsxImportReader::Read(path);
+    ASSERT_EQ(rows.size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(rows[i].cells, QStringList{cases[i].shown}) << cases[i].what;
+}
+
+TEST(XlsxImportReaderTest, DateStylesFollowTheRelationsAndThe1904System)
+{
+    const auto v = [](double serial) { return QByteArray::number(serial, 'g', 17); };
+    // Master styles and conditional formats come before and after the cell styles; neither may
+    // shift or change them. Style 7 does not exist.
+    const QByteArray file = zipOf(
+            {{"xl/workbook.xml", "<workbook xmlns:r=\"urn:r\"><workbookPr "
+                                 "date1904=\"1\"/><sheets><sheet r:id=\"rId1\"/></sheets>"
+                                 "</workbook>"},
+             {"xl/_rels/workbook.xml.rels",
+              "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\" "
+              "Type=\"x/worksheet\"/><Relationship Id=\"rId2\" Target=\"look.xml\" "
+              "Type=\"x/styles\"/></Relationships>"},
+             {"xl/look.xml",
+              "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
+              "</numFmts><cellStyleXfs><xf numFmtId=\"0\"/><xf numFmtId=\"22\"/>"
+              "</cellStyleXfs><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>"
+              "<xf numFmtId=\"22\"/></cellXfs><dxfs><dxf><numFmt numFmtId=\"2\" "
+              "formatCode=\"d\"/></dxf></dxfs></styleSheet>"},
+             {"xl/styles.xml", "<styleSheet><cellXfs><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
+             {"xl/worksheets/sheet1.xml",
+              "<worksheet><sheetData><row><c s=\"1\"><v>" + v(daySerial(2024, 5, 1, 0, 0, 0, true))
+                      + "</v></c><c s=\"2\"><v>" + v(daySerial(1999, 12, 31, 12, 30, 0, true))
+                      + "</v></c><c><v>45000</v></c><c s=\"7\"><v>3</v></c><c s=\"1\">"
+                        "<v>-5</v></c><c s=\"1\" t=\"str\"><v>45000</v></c></row>"
+                        "</sheetData></worksheet>"}});
+    EXPECT_EQ(shown(client::XlsxImportReader::ReadBytes(file)),
+              QStringList({"1:2024-05-01|1999-12-31 12:30:00|45000|3|-5|45000"}));
+}
+
+TEST(XlsxStylesTest, FormatCodesShowDatesByTheirTokens)
+{
+    using client::NumberShape;
+    const QList<std::pair<QString, NumberShape>> cases{
+            {"General", NumberShape::Number},
+            {"0.00", NumberShape::Number},
+            {"#,##0;[Red]-#,##0", NumberShape::Number},
+            {"0.00E+00", NumberShape::Number},
+            {"\\d0", NumberShape::Number},
+            {"_d0*s", NumberShape::Number},
+            {"mmm", NumberShape::Number},
+            {"[$-804]yyyy年m月d日", NumberShape::Date},
+            {"DD/MM/YYYY", NumberShape::Date},
+            {"m/d/yy h:mm", NumberShape::DateTime},
+            {"[h]:mm:ss", NumberShape::Time},
+            {"mm:ss", NumberShape::Time},
+            {"上午/下午h\"时\"mm\"分\"", NumberShape::Time},
+            {"\"unclosed d", NumberShape::Number},
+    };
+    for (const auto &[code, shape] : cases)
+        EXPECT_EQ(client::XlsxStyles::ShapeOfCode(code), shape) << code.toStdString();
+}
+
+TEST(SerialDateTimeTest, DayCountsBecomeCalendarTexts)
+{
+    using client::NumberShape;
+    struct Case
+    {
+        double serial;
+        NumberShape shape;
+        bool date1904;
+        QString text;
+    };
+    const Case cases[] = {
+            {1, NumberShape::Date, false, "1900-01-01"},
+            {59, NumberShape::Date, false, "1900-02-28"},
+            {60, NumberShape::Date, false, ""}, // the 29th of February 1900 that never was
+            {61, NumberShape::Date, false, "1900-03-01"},
+            {0.5, NumberShape::Date, false, ""},
+            {0.5, NumberShape::Time, false, "12:00:00"},
+            {0, NumberShape::Date, true, "1904-01-01"},
+            {daySerial(2024, 2, 29) + 0.9999999, NumberShape::DateTime, false,
+             "2024-03-01 00:00:00"},
+            {daySerial(2024, 2, 29) + 0.75, NumberShape::Date, false, "2024-02-29"},
+            {daySerial(9999, 12, 31), NumberShape::Date, false, "9999-12-31"},
+            {daySerial(9999, 12, 31) + 1, NumberShape::Date, false, ""},
+            {-1, NumberShape::Time, false, ""},
+            {std::nan(""), NumberShape::Date, false, ""},
+            {45000, NumberShape::Number, false, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(client::SerialDateTime::Text(c.serial, c.shape, c.date1904), c.text)
+                << c.serial << " 1904 " << c.date1904;
+}
+
 TEST(XlsxImportReaderTest, TheFuzzerCorpusIsReadOrRefusedCleanly)
 {
     // The seeds and every input that once broke the reader: each must be read or refused with
@@ -125,6 +268,10 @@ TEST(XlsxImportReaderTest, TheFuzzerCorpusIsReadOrRefusedCleanly)
     ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
     EXPECT_EQ(shown(client::XlsxImportReader::ReadBytes(seed.readAll())),
               QStringList({"1:编号|简称", "3:||1.5|1"}));
+    QFile styled(corpus.filePath("styles.xlsx"));
+    ASSERT_TRUE(styled.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown(client::XlsxImportReader::ReadBytes(styled.readAll())),
+              QStringList({"1:2024-05-01|2024-05-01 12:00:00|06:00:00|43951"}));
 }
 
 TEST(CsvImportReaderTest, ReadsUtf8AndGb18030WithQuotesAndLineNumbers)
@@ -200,6 +347,29 @@ TEST(ImportFileReaderTest, ReadsBinaryXlsThatASpreadsheetProgramWrote)
     ASSERT_TRUE(client::XlsImportReader::IsBinaryWorkbook(xls.peek(8)));
     EXPECT_EQ(shown(client::ImportFileReader::Read(folder + "list.xls")),
               QStringList({"1:编号|简称|信用额度", "2:1|甲公司|12.5"}));
+}
+
+TEST(ImportFileReaderTest, BinaryXlsDatesReadAsTheSameTextsAsXlsxDates)
+{
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed (scripts/setup.sh installs it)";
+    const QList<FormatCase> &cases = formatCases();
+    QList<FormattedCell> cells;
+    QStringList expected;
+    for (int i = 0; i < cases.size(); ++i) {
+        cells << FormattedCell{i, 0, cases[i].value, cases[i].code, cases[i].builtIn};
+        expected << QString::number(i + 1) + ":" + cases[i].shown;
+    }
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.path());
+    writeXlsx(folder + "dates.xlsx", {}, false, cells);
+    QProcess convert;
+    convert.start(soffice, {"--headless", "-env:UserInstallation=file://" + folder + "profile",
+                            "--convert-to", "xls", "--outdir", folder, folder + "dates.xlsx"});
+    ASSERT_TRUE(convert.waitForFinished(120000));
+    EXPECT_EQ(shown(client::ImportFileReader::Read(folder + "dates.xlsx")), expected);
+    EXPECT_EQ(shown(client::ImportFileReader::Read(folder + "dates.xls")), expected);
 }
 
 TEST(ImportFileReaderTest, RefusesUnknownKindsAndStopsWhenAsked)
