@@ -80,6 +80,7 @@ void PostgresConnection::open()
     m_columns.clear();
     m_tables.clear();
     m_uniqueKeys.clear();
+    m_prepared.clear();
     try {
         // Texts travel as UTF-8 and dates in the one form the layer reads back.
         run("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
@@ -185,40 +186,94 @@ std::vector<PostgresStep> PostgresConnection::takeDeferred()
     return steps;
 }
 
+namespace {
+
+/// How many statements a connection keeps prepared; past it they are all forgotten.
+constexpr std::size_t maxPrepared = 200;
+
+std::string preparedKey(const PostgresStep &step)
+{
+    std::string key = step.sql;
+    if (step.binding) {
+        for (unsigned int type : step.binding->types)
+            key += "\n" + std::to_string(type);
+    }
+    return key;
+}
+
+} // namespace
+
+bool PostgresConnection::sendStep(const PostgresStep &step, std::string &preparing)
+{
+    const PostgresBinding *b = step.binding;
+    const int count = b ? int(b->values.size()) : 0;
+    const char *const *values = count ? b->values.data() : nullptr;
+    const int *lengths = count ? b->lengths.data() : nullptr;
+    const int *formats = count ? b->formats.data() : nullptr;
+    preparing.clear();
+    if (!step.prepared)
+        return PQsendQueryParams(m_conn, step.sql.c_str(), count, count ? b->types.data() : nullptr,
+                                 values, lengths, formats, 0);
+    const std::string key = preparedKey(step);
+    auto known = m_prepared.find(key);
+    std::string name;
+    if (known != m_prepared.end()) {
+        name = known->second;
+    } else {
+        name = "ko_p" + std::to_string(m_nextPrepared++);
+        if (!PQsendPrepare(m_conn, name.c_str(), step.sql.c_str(), count,
+                           count ? b->types.data() : nullptr))
+            return false;
+        preparing = name;
+    }
+    return PQsendQueryPrepared(m_conn, name.c_str(), count, values, lengths, formats, 0);
+}
+
+void PostgresConnection::forgetPrepared()
+{
+    m_prepared.clear();
+    defer("DEALLOCATE ALL");
+}
+
 void PostgresConnection::pipeline(std::vector<PostgresStep> &steps)
 {
     PGconn *conn = handle();
+    if (m_prepared.size() > maxPrepared)
+        forgetPrepared();
+    std::vector<PostgresStep> queued = takeDeferred();
+    steps.insert(steps.begin(), std::make_move_iterator(queued.begin()),
+                 std::make_move_iterator(queued.end()));
     if (!PQenterPipelineMode(conn))
         fail(trimmed(PQerrorMessage(conn)));
     bool sent = true;
-    for (const PostgresStep &step : steps) {
-        const PostgresBinding *b = step.binding;
-        const int count = b ? int(b->values.size()) : 0;
-        sent = sent
-               && PQsendQueryParams(
-                       conn, step.sql.c_str(), count, count ? b->types.data() : nullptr,
-                       count ? b->values.data() : nullptr, count ? b->lengths.data() : nullptr,
-                       count ? b->formats.data() : nullptr, 0);
-        if (step.syncAfter)
-            sent = sent && PQpipelineSync(conn);
-    }
-    const bool endSync = steps.empty() || !steps.back().syncAfter;
-    if (endSync)
-        sent = sent && PQpipelineSync(conn);
-    // Each statement's results end with a null; a sync point ends the statements before it.
+    std::vector<std::string> preparing(steps.size());
+    for (std::size_t i = 0; i < steps.size() && sent; ++i)
+        sent = sendStep(steps[i], preparing[i]);
+    sent = sent && PQpipelineSync(conn);
+    // Each statement's results end with a null; the sync point ends the pipeline.
     std::string firstError;
+    bool planChanged = false;
     for (std::size_t i = 0; i < steps.size() && PQstatus(conn) == CONNECTION_OK; ++i) {
-        readStep(steps[i], firstError);
-        if (steps[i].syncAfter) {
-            readSync();
-            firstError.clear(); // the statements after a sync point run again
+        if (!preparing[i].empty()) {
+            PostgresStep preparation{steps[i].sql, nullptr, nullptr, {}, false};
+            readStep(preparation, firstError);
+            if (preparation.error.empty())
+                m_prepared[preparedKey(steps[i])] = preparing[i];
         }
+        readStep(steps[i], firstError);
+        // A table changed since a statement was prepared: prepare afresh from now on.
+        planChanged = planChanged
+                      || (steps[i].prepared
+                          && steps[i].error.find("cached plan must not change result type")
+                                     != std::string::npos);
     }
-    if (endSync)
-        readSync();
+    readSync();
     PQexitPipelineMode(conn);
+    steps.erase(steps.begin(), steps.begin() + std::ptrdiff_t(queued.size()));
     if (!sent || PQstatus(conn) != CONNECTION_OK)
         fail(trimmed(PQerrorMessage(conn)));
+    if (planChanged)
+        forgetPrepared();
 }
 
 void PostgresConnection::readStep(PostgresStep &step, std::string &firstError)
@@ -253,13 +308,11 @@ void PostgresConnection::readSync()
 PostgresResult PostgresConnection::runPipelined(const std::string &sql,
                                                 const PostgresBinding *binding)
 {
-    std::vector<PostgresStep> steps = takeDeferred();
+    std::vector<PostgresStep> steps;
     steps.push_back({sql, binding, nullptr, {}, false});
-    pipeline(steps);
-    for (PostgresStep &step : steps) {
-        if (!step.error.empty())
-            fail(step.error);
-    }
+    pipeline(steps); // a queued statement's failure is the failure of the ones after it
+    if (!steps.back().error.empty())
+        fail(steps.back().error);
     return std::move(steps.back().result);
 }
 

@@ -40,8 +40,9 @@ struct PostgresStep
     const PostgresBinding *binding = nullptr;
     PostgresResult result;
     std::string error;
-    /// Ends an implicit transaction here: what follows runs whatever became of this one.
-    bool syncAfter = false;
+    /// Kept prepared on the connection: a statement the server runs again and again is parsed
+    /// and planned once.
+    bool prepared = false;
 };
 
 /// One libpq connection, shared by the engine and the cursors it opened: opens again after a
@@ -112,6 +113,11 @@ private:
     void readStep(PostgresStep &step, std::string &firstError);
     /// Reads up to and including the next sync point's result.
     void readSync();
+    /// Sends one step: by the name of its prepared statement when it has one (preparing it
+    /// first when new, then `preparing` is that name), else as text.
+    bool sendStep(const PostgresStep &step, std::string &preparing);
+    /// Forgets every prepared statement, here and on the server (a table changed under them).
+    void forgetPrepared();
     /// Sends the queued statements and this one in one pipeline and reads their results.
     PostgresResult runPipelined(const std::string &sql, const PostgresBinding *binding);
     [[noreturn]] void fail(const std::string &message);
@@ -126,6 +132,8 @@ private:
     std::map<unsigned int, std::map<int, std::string>> m_columns;
     std::map<unsigned int, std::string> m_tables;
     std::map<std::string, std::vector<std::vector<std::string>>> m_uniqueKeys;
+    std::map<std::string, std::string> m_prepared; ///< statement and parameter types → name
+    std::uint64_t m_nextPrepared = 1;
 };
 
 } // namespace ko::db

@@ -178,7 +178,7 @@ void PostgresEngine::addQuerySteps(const std::vector<EngineQuery> &queries,
         try {
             std::string text = numbered(queries[i].sql, queries[i].params);
             bindings.push_back(bind(queries[i].params));
-            steps.push_back({std::move(text), &bindings.back(), nullptr, {}, false});
+            steps.push_back({std::move(text), &bindings.back(), nullptr, {}, true});
             sent.push_back(i);
         } catch (const std::exception &e) {
             outcomes[i].error = e.what();
@@ -243,25 +243,33 @@ SingleRowOutcome PostgresEngine::runSingleRow(const EngineQuery &statement,
     if (m_connection->callerTransaction())
         return DbEngine::runSingleRow(statement, queries);
     m_connection->settleHold();
-    // One round trip: the statement alone up to a sync point, which keeps it or undoes it as
-    // one implicit transaction, then the queries, which run whatever became of it.
+    // One round trip, one answer: the statement in a transaction of its own, then the queries,
+    // which run whatever became of it. A failed statement skips the rest and leaves its
+    // transaction to be rolled back; a failed query no longer touches what was committed.
     std::vector<PostgresBinding> bindings;
     bindings.reserve(queries.size() + 1);
     bindings.push_back(bind(statement.params));
     std::vector<PostgresStep> steps;
+    steps.push_back({"BEGIN", nullptr, nullptr, {}, false});
     steps.push_back(
             {numbered(statement.sql, statement.params), &bindings.front(), nullptr, {}, true});
+    steps.push_back({"COMMIT", nullptr, nullptr, {}, false});
     SingleRowOutcome outcome;
     std::vector<std::size_t> sent;
     addQuerySteps(queries, steps, bindings, outcome.reads, sent);
     m_connection->pipeline(steps);
-    if (steps[0].error.empty()) {
-        const char *changed = PQcmdTuples(steps[0].result.get());
-        outcome.changed = changed && *changed ? std::stoll(changed) : 0;
-    } else {
-        outcome.error = steps[0].error;
+    for (std::size_t i = 0; i < 3 && outcome.error.empty(); ++i)
+        outcome.error = steps[i].error;
+    if (outcome.error.empty() && std::string(PQcmdStatus(steps[2].result.get())) == "ROLLBACK")
+        outcome.error = "The transaction failed and was rolled back";
+    if (!outcome.error.empty()) {
+        if (m_connection->inTransaction())
+            m_connection->run("ROLLBACK");
+        return outcome;
     }
-    takeQueryResults(steps, 1, sent, outcome.reads);
+    const char *changed = PQcmdTuples(steps[1].result.get());
+    outcome.changed = changed && *changed ? std::stoll(changed) : 0;
+    takeQueryResults(steps, 3, sent, outcome.reads);
     return outcome;
 }
 

@@ -377,4 +377,38 @@ TEST_P(ApplyDeltaTest, AnUpdateWithoutSetIsRefusedAndLogged)
 
 KO_ON_BOTH_ENGINES(ApplyDeltaTest);
 
+/// The database server keeps the statements of applies prepared.
+class PreparedApplyTest : public ko::test::ServerFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_engine = ko::test::Engine::Postgres;
+        ServerFixture::SetUp();
+    }
+};
+
+TEST_F(PreparedApplyTest, ATableChangedBetweenTwoAppliesIsReadBackWhole)
+{
+    // A column added by someone else must not make the next apply fail or lose its row.
+    exec("insert into DQ(ID,ParentCode,MC) values(2,1,'华北')");
+    exec("insert into KH(ID,BH,MC,QC,DQID) values(1,'K1','甲','甲公司',2)");
+    const std::string text = "select * from KH where ID=1";
+    for (const char *name : {"甲一", "甲二", "甲三"}) {
+        SCOPED_TRACE(name);
+        const auto rs = m_client->fetchAll("pKh", &text);
+        ASSERT_EQ(rs.rows.size(), 1u);
+        DeltaBuilder delta("pKh", rs.columns);
+        delta.commandText(text);
+        delta.modify(rs.rows[0], {{"MC", Value(name)}});
+        const auto result = m_client->apply(delta.apply());
+        ASSERT_EQ(result.error_count(), 0) << result.refused(0).error();
+        ASSERT_EQ(result.applied_size(), 1);
+        EXPECT_EQ(result.applied(0).values().values()[delta.columnIndex("MC")].text(), name);
+        EXPECT_EQ(query("select MC from KH where ID=1").rows[0][0].toText(), name);
+        m_pg->exec("ALTER TABLE \"KH\" ADD COLUMN \"Extra" + std::to_string(rs.columns.size())
+                   + "\" citext");
+    }
+}
+
 } // namespace
