@@ -221,14 +221,18 @@ int main(int argc, char **argv)
     const std::string update = "UPDATE \"KH\" SET \"LXR\" = $1 WHERE \"ID\" = $2";
     std::vector<double> applyRuns, updateRuns;
     for (int run = 0; run < std::max(3, runs / 2); ++run) {
-        auto start = Clock::now();
-        int applied = 0;
+        // The requests are made first: the round trip is timed, not the harness making them.
+        std::vector<wire::Apply> requests;
         for (const auto &row : rs.rows) {
             test::DeltaBuilder delta("pKh", rs.columns);
             delta.commandText(head).maxErrors(0);
             delta.modify(row, {{"LXR", Value(run % 2 ? "联系人乙" : "联系人甲")}});
-            applied += c->apply(delta.apply()).error_count() == 0;
+            requests.push_back(delta.apply());
         }
+        auto start = Clock::now();
+        int applied = 0;
+        for (const auto &request : requests)
+            applied += c->apply(request).error_count() == 0;
         applyRuns.push_back(seconds(Clock::now() - start) / double(rs.rows.size()) * 1e3);
         if (applied != int(rs.rows.size()))
             std::printf("apply: %d of %zu updates refused\n", int(rs.rows.size()) - applied,
