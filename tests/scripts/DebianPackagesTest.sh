@@ -126,6 +126,18 @@ start_server "$dir/second.out"
 stop_server
 [[ $(md5sum < "$system_db") == "$before" ]] || fail "second start rewrote the system database"
 
+# A layout cut short after the system database was written is finished at the next start.
+rm -r "$state/data/001" "$state/data/KoData.mdb"
+: > "$state/.layout-pending"
+start_server "$dir/third.out"
+grep -q 'registered' "$dir/third.out" || fail "an unfinished layout was not finished"
+tables=$("$root/usr/bin/kosql" --port "$port" --account 001 -c '\tables') \
+  || fail "kosql after the finished layout: $tables"
+grep -qw KH <<< "$tables" || fail "account set 001 has no KH after the finished layout: $tables"
+stop_server
+[[ ! -e "$state/.layout-pending" ]] || fail "the finished layout left its mark behind"
+[[ $(md5sum < "$system_db") == "$before" ]] || fail "finishing the layout rewrote the system database"
+
 if [[ $(id -u) -ne 0 ]]; then
   echo "SKIPPED: installing into a root of its own needs root"
   exit 77
