@@ -2,6 +2,7 @@
 
 #include "jet/QuotedName.h"
 #include "shared/Error.h"
+#include "shared/sql/SqlLiterals.h"
 
 #include <libpq-fe.h>
 
@@ -342,20 +343,14 @@ bool PostgresConnection::hasUniqueKeyWithin(const std::string &table,
 {
     auto known = m_uniqueKeys.find(table);
     if (known == m_uniqueKeys.end()) {
-        PostgresBinding b;
-        b.storage = {jet::quotedName(table)};
-        b.values = {b.storage[0].c_str()};
-        b.lengths = {int(b.storage[0].size())};
-        b.formats = {0};
-        b.types = {0};
         // Partial and expression indexes do not make rows unique by plain equality.
         PostgresResult r = run("SELECT i.indexrelid, a.attname FROM pg_catalog.pg_index i "
                                "JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid "
                                "AND a.attnum = ANY (i.indkey) "
-                               "WHERE i.indrelid = pg_catalog.to_regclass($1) AND i.indisunique "
-                               "AND i.indpred IS NULL AND i.indexprs IS NULL "
-                               "ORDER BY i.indexrelid",
-                               &b);
+                               "WHERE i.indrelid = pg_catalog.to_regclass("
+                               + sql::quoteText(jet::quotedName(table))
+                               + ") AND i.indisunique AND i.indpred IS NULL "
+                                 "AND i.indexprs IS NULL ORDER BY i.indexrelid");
         std::vector<std::vector<std::string>> keys;
         std::string index;
         for (int i = 0; i < PQntuples(r.get()); ++i) {

@@ -85,8 +85,6 @@ public:
     void defer(std::string sql);
     /// Forgets the queued statements: a rollback makes them moot.
     void dropDeferred() { m_deferred.clear(); }
-    /// The queued statements as steps of a pipeline; the queue is empty afterwards.
-    std::vector<PostgresStep> takeDeferred();
     /// Sends the steps in one pipeline, one round trip, and gives each its result or error;
     /// throws only when the connection fails.
     void pipeline(std::vector<PostgresStep> &steps);
@@ -109,6 +107,8 @@ public:
 
 private:
     void lookUpTypes(const std::string &where);
+    /// The queued statements as steps of a pipeline; the queue is empty afterwards.
+    std::vector<PostgresStep> takeDeferred();
     /// Reads one pipelined statement's result; a failure is remembered as the first error.
     void readStep(PostgresStep &step, std::string &firstError);
     /// Reads up to and including the next sync point's result.

@@ -47,6 +47,14 @@ PostgresBinding bind(const std::vector<Value> &params)
     return b;
 }
 
+/// A failed transaction answers COMMIT with a rollback, not with an error.
+constexpr const char *rolledBackMessage = "The transaction failed and was rolled back";
+
+bool commitRolledBack(const PostgresResult &commit)
+{
+    return std::string(PQcmdStatus(commit.get())) == "ROLLBACK";
+}
+
 std::string numbered(const std::string &sql, const std::vector<Value> &params)
 {
     int expected = 0;
@@ -161,10 +169,8 @@ void PostgresEngine::commit()
 {
     // Whether it succeeds or fails, the transaction is over.
     m_connection->setCallerTransaction(false);
-    PostgresResult r = m_connection->run("COMMIT");
-    // A failed transaction answers COMMIT with a rollback, not with an error.
-    if (std::string(PQcmdStatus(r.get())) == "ROLLBACK")
-        throw SqlError("The transaction failed and was rolled back");
+    if (commitRolledBack(m_connection->run("COMMIT")))
+        throw SqlError(rolledBackMessage);
 }
 
 void PostgresEngine::addQuerySteps(const std::vector<EngineQuery> &queries,
@@ -208,9 +214,9 @@ void PostgresEngine::takeQueryResults(std::vector<PostgresStep> &steps, std::siz
 std::vector<QueryOutcome> PostgresEngine::commitThenQuery(const std::vector<EngineQuery> &queries)
 {
     m_connection->setCallerTransaction(false);
-    // The queued statements, the commit and every query travel in one pipeline.
-    std::vector<PostgresStep> steps = m_connection->takeDeferred();
-    const std::size_t commitStep = steps.size();
+    // The queued statements, the commit and every query travel in one pipeline; a queued
+    // statement that fails makes the commit fail with its message.
+    std::vector<PostgresStep> steps;
     steps.push_back({"COMMIT", nullptr, nullptr, {}, false});
     std::vector<QueryOutcome> outcomes;
     std::vector<PostgresBinding> bindings;
@@ -218,14 +224,11 @@ std::vector<QueryOutcome> PostgresEngine::commitThenQuery(const std::vector<Engi
     std::vector<std::size_t> sent;
     addQuerySteps(queries, steps, bindings, outcomes, sent);
     m_connection->pipeline(steps);
-    for (std::size_t i = 0; i <= commitStep; ++i) {
-        if (!steps[i].error.empty())
-            throw SqlError(steps[i].error);
-    }
-    // A failed transaction answers COMMIT with a rollback, not with an error.
-    if (std::string(PQcmdStatus(steps[commitStep].result.get())) == "ROLLBACK")
-        throw SqlError("The transaction failed and was rolled back");
-    takeQueryResults(steps, commitStep + 1, sent, outcomes);
+    if (!steps[0].error.empty())
+        throw SqlError(steps[0].error);
+    if (commitRolledBack(steps[0].result))
+        throw SqlError(rolledBackMessage);
+    takeQueryResults(steps, 1, sent, outcomes);
     return outcomes;
 }
 
@@ -260,8 +263,8 @@ SingleRowOutcome PostgresEngine::runSingleRow(const EngineQuery &statement,
     m_connection->pipeline(steps);
     for (std::size_t i = 0; i < 3 && outcome.error.empty(); ++i)
         outcome.error = steps[i].error;
-    if (outcome.error.empty() && std::string(PQcmdStatus(steps[2].result.get())) == "ROLLBACK")
-        outcome.error = "The transaction failed and was rolled back";
+    if (outcome.error.empty() && commitRolledBack(steps[2].result))
+        outcome.error = rolledBackMessage;
     if (!outcome.error.empty()) {
         if (m_connection->inTransaction())
             m_connection->run("ROLLBACK");
